@@ -1,0 +1,23 @@
+// The engine's run report: every report line goes to the terminal and, while
+// REPORT_OPEN, the same line to REPORT_TEXT. This is the one place where the
+// engine writes report lines, so the copy rule lives here alone.
+#pragma once
+
+#include <string_view>
+
+#include "settings/text_file.h"
+
+namespace nork {
+
+extern TextFile REPORT_TEXT;
+extern bool REPORT_OPEN;
+
+// Terminal only.
+void ReportTerminal(std::string_view line);
+// The report file only, when it is open; an unchecked write (a failure ends
+// the run with the run time's error stop).
+void ReportFile(std::string_view line);
+// Terminal, then the report file when it is open.
+void ReportBoth(std::string_view line);
+
+}  // namespace nork

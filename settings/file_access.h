@@ -1,0 +1,40 @@
+// Opening, closing and checked writing of text files, the terminal, and the
+// one way a program stops early. Opening never prints: it hands back a flag,
+// the system's result code and a ready-made 132-character message.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+#include "settings/text_file.h"
+#include "settings/text_types.h"
+
+namespace nork {
+
+// Raised by STOP_RUN; the program's entry catches it and ends with status 0.
+// Deliberately not a std::exception, so that no general handler swallows it.
+struct StopRun {};
+
+// The terminal: standard output unless a test redirects it.
+std::ostream& Terminal();
+void SetTerminal(std::ostream* out);  // nullptr restores standard output
+// Writes one line (text, then a line end) on the terminal.
+void TerminalLine(std::string_view text);
+
+inline constexpr std::string_view kDiskFullLine =
+    "Error: disk full. NoRK will stop. Take care of more disk space next time.";
+
+// Messages: "NO FILE SPECIFIED" (code untouched), "FILE NOT FOUND: name",
+// "CANNOT CREATE FILE name"; message is left as it was when ok.
+void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, int16_t& code,
+               Text132& message);
+void CLOSE_FILE(TextFile& f, int16_t& code);
+// indent blanks, text 1..length, line end; the disk-full stop when a write failed.
+void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent);
+// text 1..n without a line end; the disk-full stop when a write failed.
+void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n);
+// Ends the program at once (status 0) by raising StopRun.
+[[noreturn]] void STOP_RUN();
+
+}  // namespace nork

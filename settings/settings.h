@@ -1,0 +1,67 @@
+// The settings record, its defaults and checks, and the fixed-column settings
+// file that the menu program writes and both programs read.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "settings/text_file.h"
+#include "settings/text_types.h"
+
+namespace nork {
+
+inline constexpr int kMaxInputFiles = 64;
+inline constexpr int kMaxModules = 10;
+inline constexpr int kMaxBracket = 10;  // brackets and END string: at most 10 characters
+
+struct MODULE_ENTRY {
+  FILE_SPEC NAME;       // compared with main stub names
+  FILE_SPEC DIRECTORY;  // prefix of the module file's name in EXTRACTED mode
+};
+
+struct SETTINGS {
+  TEXT_LINE LEFT_COMMENT;   // ends with COMMAND_CHAR
+  TEXT_LINE RIGHT_COMMENT;  // starts with COMMAND_CHAR
+  char COMMAND_CHAR;
+  TEXT_LINE END_STRING;
+  char OPTION_MARKER;
+  Text132 MODE;  // INTERACTIVE_MODE, AUTO_MODE, HELPFUL_MODE or DEBUG_MODE
+  bool FAULT_CORRECTION;
+  Text132 DESTINATION;  // TERMINAL, FILE, BOTH or NONE
+  FILE_SPEC REPORT_FILE;
+  int16_t INPUT_COUNT;
+  std::array<FILE_SPEC, kMaxInputFiles> INPUT_FILES;
+  Text132 MODULES_MODE;  // EXTRACTED or OMITTED
+  int16_t MODULE_COUNT;
+  std::array<MODULE_ENTRY, kMaxModules> MODULES;
+  FILE_SPEC MODULE_DIRECTORY;
+};
+
+// Period, digits and letters: the characters of names and END strings.
+bool IsNameChar(char c);
+// a..z become A..Z; nothing else changes.
+char UP_CASE(char c);
+
+// Blanks everywhere, then the defaults; the two arrays are left as they are.
+void SET_DEFAULT_SETTINGS(SETTINGS& s);
+// Opens, reads, checks and closes the file. ok: the file opened. code: 0, the
+// open's error code, or 1 when the contents were rejected (s then holds the
+// defaults). message is set only on failure.
+void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+                   int16_t& code);
+// Writes the whole file to f, already opened for writing; the caller closes it.
+void WRITE_SETTINGS(TextFile& f, const SETTINGS& s);
+// Checks the syntax and rewrites MODE, DESTINATION and MODULES_MODE to their
+// full keywords when every check passes.
+void CHECK_KEYWORDS(SETTINGS& s, bool& ok);
+bool SYNTAX_OK(const TEXT_LINE& left, const TEXT_LINE& right, const TEXT_LINE& end, char command,
+               char marker);
+// Reads at most n characters of the current line, leaving the rest unread.
+void READ_FIELD(TextFile& f, int16_t& length, Text132& field, int16_t n);
+void SKIP_LINE(TextFile& f);
+
+// A settings record with every field defined: blanks, defaults, empty lists.
+SETTINGS DefaultSettings();
+bool operator==(const SETTINGS& a, const SETTINGS& b);
+
+}  // namespace nork

@@ -1,0 +1,152 @@
+#include "settings/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace nork {
+
+TextFile::~TextFile() {
+  if (IsOpen()) Close();
+}
+
+int TextFile::Open(const std::string& name, int flags) {
+  if (IsOpen()) Close();
+  name_ = name;
+  pos_ = end_ = 0;
+  at_eof_ = false;
+  write_error_ = 0;
+  writing_ = (flags & O_WRONLY) != 0;
+  const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (!writing_ && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  buffer_.resize(kBufferSize);
+  return 0;
+}
+
+int TextFile::OpenRead(const std::string& name) { return Open(name, O_RDONLY); }
+
+int TextFile::OpenWrite(const std::string& name) {
+  return Open(name, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+int TextFile::Close() {
+  if (!IsOpen()) return EBADF;
+  int code = 0;
+  if (writing_ && !Flush()) code = write_error_;
+  if (::close(fd_) != 0 && code == 0) code = errno;
+  fd_ = -1;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  return code;
+}
+
+bool TextFile::Fill() {
+  if (at_eof_ || !IsOpen() || writing_) return false;
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    if (n > 0) {
+      pos_ = 0;
+      end_ = static_cast<size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      at_eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) {
+      throw IoError("cannot read " + name_ + ": " + std::strerror(errno));
+    }
+  }
+}
+
+int TextFile::Peek() {
+  if (pos_ >= end_ && !Fill()) return kEndOfFile;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int TextFile::Get() {
+  const int c = Peek();
+  if (c != kEndOfFile) ++pos_;
+  return c;
+}
+
+bool TextFile::AtLineEnd() {
+  const int c = Peek();
+  return c == kEndOfFile || c == '\r' || c == '\n';
+}
+
+void TextFile::SkipLine() {
+  for (;;) {
+    const int c = Get();
+    if (c == kEndOfFile || c == '\n') return;
+    if (c == '\r') {
+      if (Peek() == '\n') Get();
+      return;
+    }
+  }
+}
+
+size_t TextFile::ReadLinePart(char* out, size_t max) {
+  size_t n = 0;
+  while (n < max) {
+    if (pos_ >= end_ && !Fill()) break;
+    const char* start = buffer_.data() + pos_;
+    const size_t want = std::min(max - n, end_ - pos_);
+    size_t k = 0;
+    while (k < want && start[k] != '\r' && start[k] != '\n') ++k;
+    std::memcpy(out + n, start, k);
+    n += k;
+    pos_ += k;
+    if (k < want) break;  // stopped at a line end
+  }
+  return n;
+}
+
+bool TextFile::Flush() {
+  if (!IsOpen() || !writing_) return write_error_ == 0;
+  size_t done = 0;
+  while (done < pos_ && write_error_ == 0) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, pos_ - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      write_error_ = n < 0 ? errno : ENOSPC;
+    }
+  }
+  pos_ = 0;
+  return write_error_ == 0;
+}
+
+bool TextFile::Write(std::string_view bytes) {
+  if (!IsOpen() || !writing_) {
+    if (write_error_ == 0) write_error_ = EBADF;
+    return false;
+  }
+  while (!bytes.empty()) {
+    if (pos_ == buffer_.size() && !Flush()) return false;
+    const size_t k = std::min(bytes.size(), buffer_.size() - pos_);
+    std::memcpy(buffer_.data() + pos_, bytes.data(), k);
+    pos_ += k;
+    bytes.remove_prefix(k);
+  }
+  return write_error_ == 0;
+}
+
+void TextFile::WriteUnchecked(std::string_view bytes) {
+  if (!Write(bytes)) {
+    throw IoError("cannot write " + name_ + ": " + std::strerror(write_error_));
+  }
+}
+
+}  // namespace nork

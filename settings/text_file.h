@@ -1,0 +1,77 @@
+// A text file read or written through a buffer: reading costs no system call
+// per character and writing none per line. Every open, read, write and close
+// reports the system's error code (errno), 0 for success.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nork {
+
+// Raised when a read fails, or an unchecked write fails (the run time's own
+// error stop). The programs end with a one-line message and status 2.
+class IoError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TextFile {
+ public:
+  static constexpr int kEndOfFile = -1;
+
+  TextFile() = default;
+  ~TextFile();  // flushes and closes a file still open
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opens an existing file for reading. A directory does not open (EISDIR).
+  int OpenRead(const std::string& name);
+  // Creates the file for writing, emptying an existing one.
+  int OpenWrite(const std::string& name);
+  // Writes what is buffered and closes; returns the first error met while
+  // writing (a full disk shows here at the latest) or of the close itself.
+  int Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& Name() const { return name_; }
+
+  // Reading. A read error raises IoError.
+  int Peek();  // next byte (0..255) or kEndOfFile, not consumed
+  int Get();   // next byte (0..255) or kEndOfFile
+  bool AtEnd() { return Peek() == kEndOfFile; }
+  // True at the end of the file or before a carriage return or line feed.
+  bool AtLineEnd();
+  // Consumes the rest of the line and its end: CR LF, a lone CR or a lone LF.
+  void SkipLine();
+  // Reads up to `max` bytes of the current line into `out` without consuming
+  // the line end; returns how many were read.
+  size_t ReadLinePart(char* out, size_t max);
+
+  // Writing. Returns false when this or any earlier write failed.
+  bool Write(std::string_view bytes);
+  bool Put(char c) { return Write(std::string_view(&c, 1)); }
+  bool Flush();
+  bool Failed() const { return write_error_ != 0; }
+  int WriteError() const { return write_error_; }
+  // Writes and raises IoError on failure: for output that has no checked path.
+  void WriteUnchecked(std::string_view bytes);
+
+ private:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  bool Fill();
+  int Open(const std::string& name, int flags);
+
+  int fd_ = -1;
+  bool writing_ = false;
+  std::string name_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;  // next byte to read, or bytes buffered for writing
+  size_t end_ = 0;  // bytes valid in the read buffer
+  bool at_eof_ = false;
+  int write_error_ = 0;
+};
+
+}  // namespace nork

@@ -1,0 +1,74 @@
+#include "settings/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace nork {
+namespace {
+
+using testing::TempDir;
+
+TEST(TextFileTest, LineEndsAreCrLfLoneCrOrLoneLf) {
+  TempDir dir;
+  dir.Write("a.txt", "one\r\ntwo\nthree\rfour");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
+  std::vector<std::string> lines;
+  while (!f.AtEnd()) {
+    char buf[10];
+    lines.emplace_back(buf, f.ReadLinePart(buf, sizeof buf));
+    EXPECT_TRUE(f.AtLineEnd());
+    f.SkipLine();
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
+TEST(TextFileTest, ReadLinePartStopsAtTheLimitAndLeavesTheRest) {
+  TempDir dir;
+  dir.Write("a.txt", std::string(70000, 'x') + "yz\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
+  std::string buf(70001, '\0');
+  EXPECT_EQ(f.ReadLinePart(buf.data(), 70001), 70001u);  // crosses a buffer refill
+  EXPECT_EQ(f.Get(), 'z');
+  EXPECT_TRUE(f.AtLineEnd());
+}
+
+TEST(TextFileTest, OpenFailuresGiveTheSystemCode) {
+  TempDir dir;
+  TextFile f;
+  EXPECT_EQ(f.OpenRead(dir / "missing"), ENOENT);
+  EXPECT_EQ(f.OpenRead(dir.path().string()), EISDIR);
+  EXPECT_EQ(f.OpenWrite(dir / "no/such/dir/x"), ENOENT);
+  EXPECT_FALSE(f.IsOpen());
+}
+
+TEST(TextFileTest, AFullDeviceFailsTheWriteNoLaterThanClose) {
+  TextFile f;
+  ASSERT_EQ(f.OpenWrite("/dev/full"), 0);
+  EXPECT_TRUE(f.Write("fits in the buffer"));
+  EXPECT_EQ(f.Close(), ENOSPC);
+
+  ASSERT_EQ(f.OpenWrite("/dev/full"), 0);
+  EXPECT_FALSE(f.Write(std::string(200000, 'x')));  // overflows the buffer
+  EXPECT_TRUE(f.Failed());
+  EXPECT_THROW(f.WriteUnchecked("more"), IoError);
+}
+
+TEST(TextFileTest, WrittenBytesReachTheFile) {
+  TempDir dir;
+  TextFile f;
+  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
+  const std::string big(100000, 'q');
+  EXPECT_TRUE(f.Write("a\r\n"));
+  EXPECT_TRUE(f.Write(big));
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(dir.Read("out"), "a\r\n" + big);
+}
+
+}  // namespace
+}  // namespace nork

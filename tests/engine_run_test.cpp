@@ -1,0 +1,125 @@
+// End-to-end runs of NORK_2 in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "settings/settings.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace nork {
+namespace {
+
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::TempDir;
+
+const std::string kVersion =
+    "============================ NoRK version 2.1 ==========================";
+const std::string kBusyScanning =
+    "============================ Busy scanning =============================";
+const std::string kEndScanning =
+    "============================ End scanning ==============================";
+
+// The elapsed-time figure differs from run to run.
+std::string MaskTime(const std::string& text) {
+  return std::regex_replace(text, std::regex("time :[ 0-9.]+ Sec\\."), "time :#### Sec.");
+}
+
+std::string SettingsFile(const SETTINGS& s) {
+  TempDir scratch;
+  TextFile f;
+  f.OpenWrite(scratch / "INI");
+  WRITE_SETTINGS(f, s);
+  f.Close();
+  return scratch.Read("INI");
+}
+
+ProgramResult RunEngine(const TempDir& dir) { return RunProgram(NORK_2_PATH, dir.path().string()); }
+
+TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {
+  TempDir dir;
+  const ProgramResult r = RunEngine(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "The initializationfile could not be read succesfully.\n");
+  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+}
+
+TEST(EngineRunTest, DefaultSettingsPrintBannersAndTimeLine) {
+  TempDir dir;
+  dir.Write("NORK.INI", SettingsFile(DefaultSettings()));
+  const ProgramResult r = RunEngine(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "\n" + kVersion + "\n\n" + kBusyScanning + "\n" + kEndScanning +
+                       "\n\nUsed (CPU) time :0.00 Sec.\nSee you next time !\n");
+  EXPECT_FALSE(dir.Exists("NORK.RPT"));
+}
+
+TEST(EngineRunTest, ACorruptSettingsFileRunsSilentlyWithDefaults) {
+  TempDir dir;
+  dir.Write("NORK.INI", "garbage\n");
+  const ProgramResult r = RunEngine(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(0, kVersion.size() + 1), "\n" + kVersion);
+}
+
+TEST(EngineRunTest, ReportFileHoldsTheBannersInItsOwnOrder) {
+  for (const char* destination : {"FILE", "BOTH"}) {
+    TempDir dir;
+    SETTINGS s = DefaultSettings();
+    s.DESTINATION = MakeText(destination);
+    dir.Write("NORK.INI", SettingsFile(s));
+    const ProgramResult r = RunEngine(dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(MaskTime(dir.Read("NORK.RPT")),
+              "\n" + kVersion + "\n\n" + kBusyScanning + "\n\n" + kEndScanning +
+                  "\nUsed (CPU) time :#### Sec.\nSee you next time !\n")
+        << destination;
+  }
+}
+
+TEST(EngineRunTest, NoReportFileForTerminalNoneOrABlankName) {
+  struct Case {
+    const char* destination;
+    const char* report;
+  };
+  for (const Case c : {Case{"TERMINAL", "NORK.RPT"}, Case{"NONE", "NORK.RPT"}, Case{"FILE", ""}}) {
+    TempDir dir;
+    SETTINGS s = DefaultSettings();
+    s.DESTINATION = MakeText(c.destination);
+    s.REPORT_FILE = MakeFileSpec(c.report);
+    dir.Write("NORK.INI", SettingsFile(s));
+    const ProgramResult r = RunEngine(dir);
+    EXPECT_EQ(r.out.substr(0, 2), "\n=") << c.destination;
+    EXPECT_FALSE(dir.Exists("NORK.RPT")) << c.destination;
+  }
+}
+
+TEST(EngineRunTest, AnUncreatableReportFileGivesThreeLinesAndTheRunGoesOn) {
+  TempDir dir;
+  SETTINGS s = DefaultSettings();
+  s.DESTINATION = MakeText("BOTH");
+  s.REPORT_FILE = MakeFileSpec("missing/dir/R.RPT");
+  dir.Write("NORK.INI", SettingsFile(s));
+  const ProgramResult r = RunEngine(dir);
+  EXPECT_EQ(r.status, 0);
+  std::string message = "CANNOT CREATE FILE missing/dir/R.RPT";
+  message.resize(132, ' ');
+  EXPECT_EQ(r.out.substr(0, 166), message + "\nContinue without report file...\n\n");
+  EXPECT_NE(r.out.find("See you next time !"), std::string::npos);
+}
+
+TEST(EngineRunTest, AReportFileThatCannotBeWrittenEndsWithStatusTwo) {
+  TempDir dir;
+  SETTINGS s = DefaultSettings();
+  s.DESTINATION = MakeText("FILE");
+  s.REPORT_FILE = MakeFileSpec("/dev/full");
+  dir.Write("NORK.INI", SettingsFile(s));
+  const ProgramResult r = RunEngine(dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("NORK_2: "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nork

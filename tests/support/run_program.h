@@ -1,0 +1,29 @@
+// Runs a program in a directory as a child process and collects what it wrote.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace nork::testing {
+
+struct ProgramResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;
+};
+
+struct ProgramOptions {
+  std::vector<std::string> args;
+  // Set (or, with an empty value and unset = true, removed) in the child.
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<std::string> unset_env;
+  // A file-size limit for the child in bytes (0: none); SIGXFSZ is ignored so
+  // that writes past it fail as on a full disk.
+  long long file_size_limit = 0;
+};
+
+ProgramResult RunProgram(const std::string& program, const std::string& directory,
+                         const ProgramOptions& options = {});
+
+}  // namespace nork::testing
