@@ -1,0 +1,40 @@
+// The segment store: the lines of stubs kept in NORK_SEG.TMP as 140-byte
+// records (record k at offset 140 * k, record 0 never written), known to their
+// users as segments of consecutive records.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/text/source_file_table.h"
+#include "settings/text_types.h"
+
+namespace nork {
+
+inline constexpr int16_t kMaxStoredLines = 30'000;
+inline constexpr int kRecordSize = 140;
+
+// Records first..last; the empty segment is (0, -1).
+struct ST_SEGMENT {
+  int16_t first;
+  int16_t last;
+};
+
+void ST_INIT();  // creates NORK_SEG.TMP in the current directory
+void ST_DONE();  // closes and erases it
+void ST_INIT_SEG(ST_SEGMENT& seg);
+int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg);
+bool ST_EMPTY_SEG(ST_SEGMENT seg);
+void ST_PUT_SEG(const LINE_RECORD& line, ST_SEGMENT& seg);
+void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg);
+// Reads the first record of seg with a marker position; line id 0 when none.
+void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line);
+// The next record of the cursor segment; line id 0 past its end.
+void ST_GET_LN(LINE_RECORD& line);
+int32_t ST_GET_LINE_ID(ST_SEGMENT seg);
+void ST_GET_FILE_SPEC(ST_SEGMENT seg, FILE_SPEC& spec);
+int16_t ST_GET_INDENT(ST_SEGMENT seg);
+int16_t ST_GET_LENGTH(ST_SEGMENT seg);
+void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line);
+void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target);
+
+}  // namespace nork

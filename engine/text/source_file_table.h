@@ -1,0 +1,54 @@
+// The source file table: reads the source documents line by line into
+// LINE_RECORDs with run-wide line ids, traces any line back to its file and
+// line number, and writes lines to the terminal, the module file or the
+// report file.
+#pragma once
+
+#include <cstdint>
+
+#include "settings/text_types.h"
+
+namespace nork {
+
+inline constexpr int kMaxSourceFiles = 64;
+
+// One source line. Its byte layout (with 16-bit line id) is the segment
+// store's record format. Line ids are held wider in memory so that a run of
+// more than 32,767 lines does not wrap.
+struct LINE_RECORD {
+  Text132 text;             // from the first non-blank character; 1..length count
+  int16_t indent;           // screen columns of the leading blanks (tabs to multiples of 8)
+  int16_t length;           // 0..132, trailing blanks removed
+  int32_t line_id;          // running number among all lines read in the run, from 1
+  int16_t marker_position;  // 0, or where the option marker stands on a command line
+};
+
+// Targets of FT_PUT_LN.
+inline constexpr int16_t kTargetTerminal = 0;  // 2 too
+inline constexpr int16_t kTargetModule = 1;
+inline constexpr int16_t kTargetReport = 3;
+
+void FT_INIT();
+int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec);  // opens and closes; registers nothing
+int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec);   // registers the file on success
+bool FT_END_OF_SOURCE();                         // physical end, or Ctrl-Z next
+void FT_GET_LN(LINE_RECORD& line);
+int16_t FT_CLOSE_SOURCE();
+// The module file is written under a temporary name beside its target and
+// takes the target's place only when FT_CLOSE_MODULE succeeds; a target whose
+// bytes would not change is left untouched.
+int16_t FT_OPEN_MODULE(const FILE_SPEC& spec);
+int16_t FT_CLOSE_MODULE();
+// Removes the temporary module file of an expansion that was cut short.
+void FT_ABANDON_MODULE();
+void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
+char FT_GET_CHAR(const LINE_RECORD& line, int16_t i);
+void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec);
+int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line);
+int32_t FT_GET_LINE_ID(const LINE_RECORD& line);
+int16_t FT_GET_INDENT(const LINE_RECORD& line);
+int16_t FT_GET_LENGTH(const LINE_RECORD& line);
+int16_t FT_GET_MARKER_POS(const LINE_RECORD& line);
+void FT_CLEAR_LN(LINE_RECORD& line);  // the no-line value; text unchanged
+
+}  // namespace nork
