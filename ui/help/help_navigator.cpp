@@ -8,6 +8,25 @@ namespace {
 constexpr int kLastHistoryEntry = kHelpHistorySize - 1;
 }  // namespace
 
+HelpTopic HelpOnHelpTopic() {
+  HelpTopic page;
+  page.paragraphs.push_back({" Using Help\r ----------\r", false});
+  page.paragraphs.push_back(
+      {"You can switch between selectable items using the keyboard. Press <F2> to move "
+       "forward, <Shift-F2> to move backward. Press <Return> to get help on the highlighted "
+       "subject. Remember that the window must be active so scrollbars must be visible. "
+       "Otherwise pressing these keys won't work. To make the window active, press <TAB> a "
+       "couple of times until the scrollbars appear.\r\rUsing the mouse: "
+       "Just doubleclick on the item you want more info about, and it will appear.\r\r"
+       "When you selected a subject, but want to return to the previous one, press the "
+       "'Back' button."
+       "\r\rIf not all of the text fits into the window, you can reveal more by using the "
+       "scrollbars on the right side and bottom of the window. You can click on them using "
+       "the mouse, or use the arrow, PgUp and PgDn keys.",
+       true});
+  return page;
+}
+
 HelpNavigator::HelpNavigator(const HelpFile& file, std::uint16_t context, int width)
     : file_(file), width_(width) {
   history_[0] = context;

@@ -15,6 +15,10 @@ namespace nork {
 
 inline constexpr int kHelpHistorySize = 20;
 
+// The built-in page on using the help window: a heading and one wrapped
+// paragraph, no cross references.
+HelpTopic HelpOnHelpTopic();
+
 class HelpNavigator {
  public:
   // Shows the topic of `context`. `file` must outlive the navigator.

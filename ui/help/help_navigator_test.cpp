@@ -29,9 +29,21 @@ std::string Title(const HelpNavigator& nav) {
 }
 
 HelpTopic HelpOnHelpPage() {
-  HelpTopic page;
-  page.paragraphs = {{" Using Help\r ----------\r", false}, {"How to use help.", true}};
-  return page;
+  return HelpOnHelpTopic();
+}
+
+TEST(HelpOnHelpTopicTest, HeadingAndOneWrappedParagraph) {
+  const HelpTopic page = HelpOnHelpTopic();
+  ASSERT_EQ(page.paragraphs.size(), 2u);
+  EXPECT_FALSE(page.paragraphs[0].wrap);
+  EXPECT_EQ(page.paragraphs[0].text.size(), 24u);
+  EXPECT_TRUE(page.paragraphs[1].wrap);
+  const std::string& text = page.paragraphs[1].text;
+  EXPECT_EQ(text.size(), 769u);
+  EXPECT_EQ(text.find("Otherwise"), 243u);
+  EXPECT_EQ(text.find("Just doubleclick"), 243u + 146u);
+  EXPECT_EQ(text.find("\r\rIf not all"), 243u + 146u + 169u);
+  EXPECT_TRUE(page.cross_refs.empty());
 }
 
 TEST(HelpNavigatorTest, BackReachesNineteenTopicsAfterTwentyFiveReferences) {
