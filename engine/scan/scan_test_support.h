@@ -15,6 +15,7 @@
 
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/line_recognizer.h"
+#include "engine/scan/option_scanner.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -130,6 +131,7 @@ class ScanTest : public ::testing::Test {
     ST_INIT();
     SP_INIT();
     SCAN_LINE_INIT();
+    SCAN_OPTIONS_INIT();
     DIAGNOST_INIT();
   }
 
