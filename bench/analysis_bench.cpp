@@ -183,5 +183,3 @@ BENCHMARK(BM_Analyse<LongTwinChain>)
 
 }  // namespace
 }  // namespace nork
-
-BENCHMARK_MAIN();
