@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
@@ -122,6 +123,7 @@ void RUN_ENGINE() {
   const bool stubs_exist = list.first != nullptr;
   if (stubs_exist) {
     BusyBanner("Busy analysing");
+    ANALYSE(list);
     EndBanner("End analysing");
     BusyBanner("Busy generating");
     EndBanner("End generating");
