@@ -15,7 +15,7 @@ int BoxWidth(const TSubMenu& menu) {
   int w = 10;
   for (const auto& item : menu.items) {
     const int k = item.key_text.empty() ? 0 : static_cast<int>(item.key_text.size()) + 2;
-    w = std::max(w, CStrLen(item.name) + k + 4);
+    w = std::max(w, CStrLen(item.name) + k + 5);
   }
   return w;
 }
@@ -32,7 +32,7 @@ TMenuBar::~TMenuBar() {
 }
 
 int TMenuBar::TitleX(int index) const {
-  int x = 1;
+  int x = 2;
   for (int i = 0; i < index; ++i) x += CStrLen(menus_[i].title) + 2;
   return x;
 }
