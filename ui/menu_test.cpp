@@ -154,5 +154,30 @@ TEST(StatusLine, CurrentDefinitionFollowsTheModalDialogsHelpContext) {
   EXPECT_EQ(dialog.GetHelpCtx(), hcDragging);
 }
 
+TEST(Application, ScreenSizeChangesMoveTheStatusLineAndGrowTheDesktop) {
+  TScriptedEvents events;
+  MenuApp app(events);
+  TDialog centred(TRect(0, 0, 20, 5), "C");
+  centred.options |= ofCentered;
+  TEvent resize;
+  resize.what = evBroadcast;
+  resize.message.command = cmScreenChanged;
+  resize.mouse.where = {100, 30};
+  events.Then([&] {
+          EXPECT_EQ(centred.origin, (TPoint{30, 9}));
+        })
+      .Event(resize)
+      .Then([&] {
+        EXPECT_EQ(app.Screen().Width(), 100);
+        EXPECT_EQ(app.status_line->GetBounds(), TRect(0, 29, 100, 30));
+        EXPECT_EQ(app.desktop->GetBounds(), TRect(0, 1, 100, 29));
+        EXPECT_EQ(app.menu_bar->size.x, 100);
+        EXPECT_EQ(centred.origin, (TPoint{40, 11}));
+        EXPECT_NE(Row(app, 29).find("Alt-X Exit"), std::string::npos);
+      })
+      .Key(kbEsc);
+  app.ExecView(&centred);
+}
+
 }  // namespace
 }  // namespace nork
