@@ -36,9 +36,7 @@ std::string SettingsFile(const SETTINGS& s) {
   return scratch.Read("INI");
 }
 
-ProgramResult RunEngine(const TempDir& dir) {
-  return RunProgram(NORK_2_PATH, dir.path().string());
-}
+ProgramResult RunEngine(const TempDir& dir) { return RunProgram(NORK_2_PATH, dir.path().string()); }
 
 TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {
   TempDir dir;
