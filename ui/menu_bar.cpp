@@ -158,6 +158,16 @@ uint16_t TMenuBar::Execute(int index) {
   if (menus_.empty()) return 0;
   OpenAt(index);
   PushModal(this);
+  // Closed also when the loop is left by an exception.
+  struct Close {
+    TMenuBar* bar;
+    ~Close() {
+      PopModal(bar);
+      if (bar->box_ && bar->box_->owner) bar->box_->owner->Remove(bar->box_.get());
+      bar->box_.reset();
+      bar->open_ = bar->item_ = -1;
+    }
+  } close{this};
   uint16_t result = 0;
   for (;;) {
     TEvent event;
@@ -188,10 +198,6 @@ uint16_t TMenuBar::Execute(int index) {
       }
     }
   }
-  PopModal(this);
-  if (box_ && box_->owner) box_->owner->Remove(box_.get());
-  box_.reset();
-  open_ = item_ = -1;
   return result;
 }
 
