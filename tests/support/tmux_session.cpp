@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -54,10 +55,15 @@ TmuxSession::TmuxSession(const std::string& directory, const std::string& comman
       " \\; new-session -d -x 80 -y 25 -c " +
       Quote(directory) + " " + Quote("TERM=xterm-256color exec " + shell));
   started_ = Tmux("has-session 2>&1").find("no server") == std::string::npos;
+  socket_path_ = Tmux("display-message -p '#{socket_path}' 2>/dev/null");
+  while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
 }
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server 2>/dev/null");
+  // The server leaves its socket file behind.
+  std::error_code ignored;
+  if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
 }
 
 std::string TmuxSession::Tmux(const std::string& args) const {

@@ -39,6 +39,7 @@ class TmuxSession {
  private:
   std::string Tmux(const std::string& args) const;  // runs tmux, returns its output
   std::string socket_;
+  std::string socket_path_;
   std::string status_file_;
   bool started_ = false;
 };
