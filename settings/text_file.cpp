@@ -32,7 +32,9 @@ int TextFile::Open(const std::string& name, int flags) {
   return 0;
 }
 
-int TextFile::OpenRead(const std::string& name) { return Open(name, O_RDONLY); }
+int TextFile::OpenRead(const std::string& name) {
+  return Open(name, O_RDONLY);
+}
 
 int TextFile::OpenWrite(const std::string& name) {
   return Open(name, O_WRONLY | O_CREAT | O_TRUNC);
@@ -95,18 +97,18 @@ void TextFile::SkipLine() {
   }
 }
 
-size_t TextFile::ReadLinePart(char* out, size_t max) {
+size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   size_t n = 0;
   while (n < max) {
     if (pos_ >= end_ && !Fill()) break;
     const char* start = buffer_.data() + pos_;
     const size_t want = std::min(max - n, end_ - pos_);
     size_t k = 0;
-    while (k < want && start[k] != '\r' && start[k] != '\n') ++k;
+    while (k < want && start[k] != '\r' && start[k] != '\n' && start[k] != mark) ++k;
     std::memcpy(out + n, start, k);
     n += k;
     pos_ += k;
-    if (k < want) break;  // stopped at a line end
+    if (k < want) break;  // stopped at a line end or the mark
   }
   return n;
 }

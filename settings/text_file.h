@@ -47,7 +47,9 @@ class TextFile {
   void SkipLine();
   // Reads up to `max` bytes of the current line into `out` without consuming
   // the line end; returns how many were read.
-  size_t ReadLinePart(char* out, size_t max);
+  size_t ReadLinePart(char* out, size_t max) { return ReadLinePartUntil(out, max, '\n'); }
+  // The same, stopping also before the byte `mark`, which is left unread.
+  size_t ReadLinePartUntil(char* out, size_t max, char mark);
 
   // Writing. Returns false when this or any earlier write failed.
   bool Write(std::string_view bytes);

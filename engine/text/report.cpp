@@ -7,7 +7,9 @@ namespace nork {
 TextFile REPORT_TEXT;
 bool REPORT_OPEN = false;
 
-void ReportTerminal(std::string_view line) { TerminalLine(line); }
+void ReportTerminal(std::string_view line) {
+  TerminalLine(line);
+}
 
 void ReportFile(std::string_view line) {
   if (!REPORT_OPEN) return;

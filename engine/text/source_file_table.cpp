@@ -1,0 +1,235 @@
+#include "engine/text/source_file_table.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "engine/text/replacing_file.h"
+#include "engine/text/report.h"
+#include "settings/file_access.h"
+
+namespace nork {
+namespace {
+
+constexpr std::string_view kSystemFailure = "System Failure... Call maintenance.";
+constexpr char kCtrlZ = 26;
+constexpr char kTab = 9;
+
+struct FILE_ENTRY {
+  FILE_SPEC spec;
+  int32_t first_line_id;
+  int32_t last_line_id;
+};
+
+struct Table {
+  std::array<FILE_ENTRY, kMaxSourceFiles> entries;
+  int registered = 0;
+  int32_t line_counter = 0;
+};
+
+Table g_table;
+std::array<bool, 256> g_blank_chars{};
+TextFile g_source;
+ReplacingFile g_module;
+
+[[noreturn]] void Stop(std::string_view prefix) {
+  std::string line(prefix);
+  line += kSystemFailure;
+  ReportTerminal(line);
+  STOP_RUN();
+}
+
+void SetUpBlankChars() {
+  g_blank_chars.fill(false);
+  for (int c = 0; c <= 32; ++c) g_blank_chars[static_cast<size_t>(c)] = true;
+  for (int c : {10, 12, 13, 26, 27}) g_blank_chars[static_cast<size_t>(c)] = false;
+  g_blank_chars[127] = true;
+}
+
+bool IsBlank(char c) {
+  return g_blank_chars[static_cast<unsigned char>(c)];
+}
+
+// An empty specification opens nothing and fails like a missing file.
+int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
+  bool ok = false;
+  int16_t code = ENOENT;
+  Text132 message = BlankText();
+  OPEN_FILE(f, spec, false, ok, code, message);
+  return ok ? 0 : (code != 0 ? code : int16_t{ENOENT});
+}
+
+// Reads up to 132 characters of the current source line into work and
+// consumes the rest of the line with its end; a Ctrl-Z is left unread.
+int ReadSourceLine(Text132& work) {
+  if (!g_source.IsOpen()) return 0;
+  const int n = static_cast<int>(g_source.ReadLinePartUntil(work.data(), work.size(), kCtrlZ));
+  char rest[256];
+  while (g_source.ReadLinePartUntil(rest, sizeof rest, kCtrlZ) == sizeof rest) {
+  }
+  const int c = g_source.Peek();
+  if (c == '\r') {
+    g_source.Get();
+    if (g_source.Peek() == '\n') g_source.Get();
+  } else if (c == '\n') {
+    g_source.Get();
+  }
+  return n;
+}
+
+// The entry of the file that supplied line id `id`; stops with `prefix`.
+const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
+  if (id <= 0 || g_table.registered == 0 ||
+      id > g_table.entries[static_cast<size_t>(g_table.registered) - 1].last_line_id) {
+    Stop(prefix);
+  }
+  for (int k = 0; k < g_table.registered; ++k) {
+    const FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(k)];
+    if (entry.last_line_id >= id) return entry;
+  }
+  Stop(prefix);
+}
+
+}  // namespace
+
+void FT_INIT() {
+  for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0};
+  g_table.registered = 0;
+  g_table.line_counter = 0;
+  SetUpBlankChars();
+  if (g_source.IsOpen()) g_source.Close();
+  g_module.Abandon();
+}
+
+int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec) {
+  TextFile f;
+  const int16_t code = OpenForReading(f, spec);
+  if (code == 0) {
+    int16_t ignored = 0;
+    CLOSE_FILE(f, ignored);
+  }
+  return code;
+}
+
+// A file beyond the 64 entries of the table is refused like one that the
+// system cannot open any more.
+int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec) {
+  if (g_table.registered >= kMaxSourceFiles) return EMFILE;
+  const int16_t code = OpenForReading(g_source, spec);
+  if (code != 0) return code;
+  g_table.entries[static_cast<size_t>(g_table.registered)] = FILE_ENTRY{spec, 0, 0};
+  ++g_table.registered;
+  return 0;
+}
+
+bool FT_END_OF_SOURCE() {
+  if (!g_source.IsOpen()) return true;
+  const int c = g_source.Peek();
+  return c == TextFile::kEndOfFile || c == kCtrlZ;
+}
+
+void FT_GET_LN(LINE_RECORD& line) {
+  line.indent = 0;
+  line.length = 0;
+  line.marker_position = 0;
+  Text132 work;
+  const int n = ReadSourceLine(work);
+  int p = 0;  // 0-based position of the first character kept
+  while (p < n - 1 && IsBlank(work[static_cast<size_t>(p)])) {
+    line.indent += work[static_cast<size_t>(p)] == kTab ? 8 - line.indent % 8 : 1;
+    ++p;
+  }
+  ++g_table.line_counter;
+  line.text = BlankText();
+  std::memcpy(line.text.data(), work.data() + p, static_cast<size_t>(n - p));
+  if (n > 0) {
+    int length = n - p;
+    while (length > 1 && IsBlank(line.text[static_cast<size_t>(length) - 1])) --length;
+    if (length == 1 && IsBlank(line.text[0])) length = 0;
+    line.length = static_cast<int16_t>(length);
+  }
+  line.line_id = g_table.line_counter;
+  if (g_table.registered > 0) {
+    FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(g_table.registered) - 1];
+    if (entry.first_line_id == 0) entry.first_line_id = g_table.line_counter;
+    entry.last_line_id = g_table.line_counter;
+  }
+}
+
+int16_t FT_CLOSE_SOURCE() {
+  int16_t code = 0;
+  CLOSE_FILE(g_source, code);
+  return code;
+}
+
+int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
+  g_module.Abandon();
+  if (spec.length <= 0) return ENOENT;
+  const int code = g_module.Open(std::string(TextOf(spec)));
+  return static_cast<int16_t>(code > 32767 ? 32767 : code);
+}
+
+int16_t FT_CLOSE_MODULE() {
+  const int code = g_module.Commit();
+  return static_cast<int16_t>(code > 32767 ? 32767 : code);
+}
+
+void FT_ABANDON_MODULE() {
+  g_module.Abandon();
+}
+
+void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
+  switch (target) {
+    case kTargetTerminal:
+    case 2:
+      ReportTerminal(TextOf(line.text, line.length));
+      break;
+    case kTargetModule:
+      WRITE_LINE(g_module.File(), line.text, line.length,
+                 static_cast<int16_t>(line.indent + extra));
+      break;
+    case kTargetReport:
+      // The report target writes only while the report file is open.
+      if (REPORT_OPEN) WRITE_LINE(REPORT_TEXT, line.text, line.length, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+char FT_GET_CHAR(const LINE_RECORD& line, int16_t i) {
+  if (i > kFieldWidth || i <= 0) Stop("FT-GET-CHAR (a): ");
+  if (i > line.length) Stop("FT-GET-CHAR (B): ");
+  return line.text[static_cast<size_t>(i) - 1];
+}
+
+void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec) {
+  spec = EntryOf(line.line_id, "FT-GET-FILE-SPEC: ").spec;
+}
+
+int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line) {
+  return line.line_id - EntryOf(line.line_id, "FT_GET_LINE_NUMBER: ").first_line_id + 1;
+}
+
+int32_t FT_GET_LINE_ID(const LINE_RECORD& line) {
+  return line.line_id;
+}
+int16_t FT_GET_INDENT(const LINE_RECORD& line) {
+  return line.indent;
+}
+int16_t FT_GET_LENGTH(const LINE_RECORD& line) {
+  return line.length;
+}
+int16_t FT_GET_MARKER_POS(const LINE_RECORD& line) {
+  return line.marker_position;
+}
+
+void FT_CLEAR_LN(LINE_RECORD& line) {
+  line.indent = 0;
+  line.length = 0;
+  line.line_id = 0;
+  line.marker_position = 0;
+}
+
+}  // namespace nork
