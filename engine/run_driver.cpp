@@ -4,6 +4,9 @@
 #include <cstdio>
 
 #include "engine/text/report.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
 #include "platform/clock.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
@@ -52,7 +55,9 @@ void EndBanner(std::string_view title) {
 
 }  // namespace
 
-int32_t CLOCK_MS() { return platform::TimeOfDayMs(); }
+int32_t CLOCK_MS() {
+  return platform::TimeOfDayMs();
+}
 
 std::string BannerLine(std::string_view title) {
   std::string line = "============================ ";
@@ -89,6 +94,10 @@ void RUN_ENGINE() {
     READ_SETTINGS(ini, settings, ini_name, ok, message, code);
   }
 
+  FT_INIT();
+  ST_INIT();
+  SP_INIT();
+
   OpenReportFile(settings);
 
   int32_t start_time = CLOCK_MS();
@@ -108,6 +117,8 @@ void RUN_ENGINE() {
     EndBanner("End generating");
     end_time = CLOCK_MS();
   }
+
+  ST_DONE();
 
   const std::string time_line = "Used (CPU) time :" + ElapsedFigure(start_time, end_time) + " Sec.";
   ReportBoth(time_line);

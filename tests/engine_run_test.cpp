@@ -36,7 +36,9 @@ std::string SettingsFile(const SETTINGS& s) {
   return scratch.Read("INI");
 }
 
-ProgramResult RunEngine(const TempDir& dir) { return RunProgram(NORK_2_PATH, dir.path().string()); }
+ProgramResult RunEngine(const TempDir& dir) {
+  return RunProgram(NORK_2_PATH, dir.path().string());
+}
 
 TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {
   TempDir dir;
@@ -54,6 +56,15 @@ TEST(EngineRunTest, DefaultSettingsPrintBannersAndTimeLine) {
   EXPECT_EQ(r.out, "\n" + kVersion + "\n\n" + kBusyScanning + "\n" + kEndScanning +
                        "\n\nUsed (CPU) time :0.00 Sec.\nSee you next time !\n");
   EXPECT_FALSE(dir.Exists("NORK.RPT"));
+}
+
+TEST(EngineRunTest, ANormalRunErasesTheSegmentStoreLeftByAnEarlierStop) {
+  TempDir dir;
+  dir.Write("NORK.INI", SettingsFile(DefaultSettings()));
+  dir.Write("NORK_SEG.TMP", std::string(280, 'x'));
+  const ProgramResult r = RunEngine(dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 
 TEST(EngineRunTest, ACorruptSettingsFileRunsSilentlyWithDefaults) {

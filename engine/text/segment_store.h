@@ -21,6 +21,9 @@ struct ST_SEGMENT {
 
 void ST_INIT();  // creates NORK_SEG.TMP in the current directory
 void ST_DONE();  // closes and erases it
+// Writes every record stored so far to NORK_SEG.TMP; the records are held in
+// a buffer until then. A failed write is the disk-full stop.
+void ST_FLUSH();
 void ST_INIT_SEG(ST_SEGMENT& seg);
 int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg);
 bool ST_EMPTY_SEG(ST_SEGMENT seg);

@@ -1,0 +1,316 @@
+#include "engine/text/segment_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/text/report.h"
+#include "settings/file_access.h"
+
+namespace nork {
+namespace {
+
+constexpr const char* kStoreName = "NORK_SEG.TMP";
+constexpr std::string_view kSystemFailure = "System Failure... Call maintenance.";
+constexpr std::string_view kParameterFailure = "Parameter Failure... Call maintenance.";
+
+// Byte offsets of a record's fields; 16-bit fields are little-endian.
+constexpr size_t kIndentOffset = 132;
+constexpr size_t kLengthOffset = 134;
+constexpr size_t kLineIdOffset = 136;
+constexpr size_t kMarkerOffset = 138;
+constexpr size_t kRecordBytes = kRecordSize;
+static_assert(kMarkerOffset + 2 == kRecordBytes);
+
+// Records are written in batches and read back in blocks of consecutive
+// records, kept in a small cache indexed by block number.
+constexpr int32_t kWriteBatchRecords = 512;
+constexpr int32_t kBlockRecords = 128;
+constexpr size_t kCacheBlocks = 16;
+
+struct CacheBlock {
+  int32_t block = -1;   // block number held, -1 for none
+  int32_t records = 0;  // records of the block read from the file
+};
+
+struct Store {
+  int fd = -1;
+  std::string path;
+  int32_t count = 0;               // records stored
+  std::vector<uint16_t> high_ids;  // upper 16 bits of each record's line id
+  std::vector<char> pending;       // records pending_first..count, not yet written
+  int32_t pending_first = 1;
+  std::vector<char> cache;  // kCacheBlocks blocks of kBlockRecords records
+  std::array<CacheBlock, kCacheBlocks> blocks;
+  ST_SEGMENT cursor{0, -1};
+  int32_t cursor_position = 0;
+};
+
+Store g_store;
+
+void PutInt16(char* out, int32_t value) {
+  const auto bits = static_cast<uint16_t>(value);
+  out[0] = static_cast<char>(bits & 0xff);
+  out[1] = static_cast<char>(bits >> 8);
+}
+
+uint16_t GetUint16(const char* in) {
+  return static_cast<uint16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1])
+                                                                       << 8);
+}
+
+void EncodeRecord(const LINE_RECORD& line, char* out) {
+  std::memcpy(out, line.text.data(), kFieldWidth);
+  PutInt16(out + kIndentOffset, line.indent);
+  PutInt16(out + kLengthOffset, line.length);
+  PutInt16(out + kLineIdOffset, line.line_id);
+  PutInt16(out + kMarkerOffset, line.marker_position);
+}
+
+void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
+  std::memcpy(line.text.data(), in, kFieldWidth);
+  line.indent = static_cast<int16_t>(GetUint16(in + kIndentOffset));
+  line.length = static_cast<int16_t>(GetUint16(in + kLengthOffset));
+  line.line_id =
+      static_cast<int32_t>(static_cast<uint32_t>(high_id) << 16 | GetUint16(in + kLineIdOffset));
+  line.marker_position = static_cast<int16_t>(GetUint16(in + kMarkerOffset));
+}
+
+[[noreturn]] void Stop(std::string_view prefix, std::string_view failure) {
+  ST_FLUSH();  // a stop leaves every stored record in the file
+  std::string line(prefix);
+  line += failure;
+  ReportTerminal(line);
+  STOP_RUN();
+}
+
+[[noreturn]] void StopDiskFull() {
+  ReportTerminal(kDiskFullLine);
+  STOP_RUN();
+}
+
+[[noreturn]] void ReadFailure(int32_t record, const std::string& why) {
+  throw IoError("cannot read record " + std::to_string(record) + " of " + kStoreName + ": " + why);
+}
+
+// Writes the pending records at their offsets; false on any failure.
+bool WritePending() {
+  const char* data = g_store.pending.data();
+  size_t left = g_store.pending.size();
+  off_t offset = static_cast<off_t>(g_store.pending_first) * kRecordSize;
+  while (left > 0) {
+    const ssize_t n = ::pwrite(g_store.fd, data, left, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    left -= static_cast<size_t>(n);
+    offset += n;
+  }
+  g_store.pending.clear();
+  g_store.pending_first = g_store.count + 1;
+  return true;
+}
+
+void StoreRecord(const LINE_RECORD& line) {
+  if (g_store.pending.size() >= kWriteBatchRecords * kRecordBytes && !WritePending()) {
+    StopDiskFull();
+  }
+  ++g_store.count;
+  const size_t at = g_store.pending.size();
+  g_store.pending.resize(at + kRecordBytes);
+  EncodeRecord(line, g_store.pending.data() + at);
+  g_store.high_ids.push_back(static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16));
+}
+
+// Reads block `block` into its cache slot far enough to hold `record`.
+const char* CachedRecord(int32_t record) {
+  const int32_t block = record / kBlockRecords;
+  const size_t slot = static_cast<size_t>(block) % kCacheBlocks;
+  CacheBlock& held = g_store.blocks[slot];
+  char* base = g_store.cache.data() + slot * kBlockRecords * kRecordBytes;
+  const int32_t index = record % kBlockRecords;
+  if (held.block != block || index >= held.records) {
+    const int32_t first = block * kBlockRecords;
+    const int32_t records = std::min(kBlockRecords, g_store.pending_first - first);
+    const size_t bytes = static_cast<size_t>(records) * kRecordBytes;
+    size_t got = 0;
+    while (got < bytes) {
+      const ssize_t n = ::pread(g_store.fd, base + got, bytes - got,
+                                static_cast<off_t>(first) * kRecordSize + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ReadFailure(record, std::strerror(errno));
+      if (n == 0) ReadFailure(record, "end of file");
+      got += static_cast<size_t>(n);
+    }
+    held = CacheBlock{block, records};
+  }
+  return base + static_cast<size_t>(index) * kRecordBytes;
+}
+
+// The 140 bytes of record k, from the pending batch or the file.
+const char* RecordBytes(int32_t record) {
+  if (record < 1 || record > g_store.count) ReadFailure(record, "no such record");
+  if (record >= g_store.pending_first) {
+    return g_store.pending.data() +
+           static_cast<size_t>(record - g_store.pending_first) * kRecordBytes;
+  }
+  return CachedRecord(record);
+}
+
+void ReadRecord(int32_t record, LINE_RECORD& line) {
+  DecodeRecord(RecordBytes(record), g_store.high_ids[static_cast<size_t>(record)], line);
+}
+
+int16_t MarkerOf(int32_t record) {
+  return static_cast<int16_t>(GetUint16(RecordBytes(record) + kMarkerOffset));
+}
+
+void CloseStore() {
+  if (g_store.fd >= 0) ::close(g_store.fd);
+  g_store.fd = -1;
+}
+
+}  // namespace
+
+void ST_INIT() {
+  CloseStore();
+  g_store.path = std::filesystem::absolute(kStoreName).string();
+  g_store.fd = ::open(g_store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (g_store.fd < 0) {
+    throw IoError(std::string("cannot create ") + kStoreName + ": " + std::strerror(errno));
+  }
+  g_store.count = 0;
+  g_store.high_ids.assign(1, 0);  // record 0 is never written
+  g_store.high_ids.reserve(kMaxStoredLines + 1);
+  g_store.pending.clear();
+  g_store.pending.reserve(kWriteBatchRecords * kRecordBytes);
+  g_store.pending_first = 1;
+  g_store.cache.resize(kCacheBlocks * kBlockRecords * kRecordBytes);
+  g_store.blocks.fill(CacheBlock{});
+  g_store.cursor = ST_SEGMENT{0, -1};
+  g_store.cursor_position = 0;
+}
+
+void ST_FLUSH() {
+  if (g_store.fd < 0 || g_store.pending.empty()) return;
+  if (!WritePending()) StopDiskFull();
+}
+
+void ST_DONE() {
+  if (g_store.fd < 0) return;
+  CloseStore();
+  g_store.pending.clear();
+  if (::unlink(g_store.path.c_str()) != 0) {
+    throw IoError(std::string("cannot erase ") + kStoreName + ": " + std::strerror(errno));
+  }
+}
+
+void ST_INIT_SEG(ST_SEGMENT& seg) {
+  seg = ST_SEGMENT{0, -1};
+}
+
+int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg) {
+  if (seg.first < 0 || seg.first - 1 > seg.last) Stop("ST-NUMBER-OF-LINES: ", kSystemFailure);
+  return static_cast<int16_t>(seg.last - seg.first + 1);
+}
+
+bool ST_EMPTY_SEG(ST_SEGMENT seg) {
+  return ST_NUMBER_OF_LINES(seg) <= 0;
+}
+
+void ST_PUT_SEG(const LINE_RECORD& line, ST_SEGMENT& seg) {
+  if (g_store.count >= kMaxStoredLines) Stop("ST-PUT-SEG: ", kParameterFailure);
+  StoreRecord(line);
+  seg.first = static_cast<int16_t>(g_store.count);
+  seg.last = seg.first;
+}
+
+void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg) {
+  if (g_store.count >= kMaxStoredLines) Stop("ST-PUT-LN: ", kParameterFailure);
+  if (seg.last != g_store.count) Stop("ST-PUT-LN: ", kSystemFailure);
+  StoreRecord(line);
+  seg.last = static_cast<int16_t>(g_store.count);
+}
+
+void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line) {
+  if (seg.first <= 0) {
+    g_store.cursor = ST_SEGMENT{0, 0};
+    g_store.cursor_position = 0;
+    line.line_id = 0;
+    return;
+  }
+  int32_t found = seg.first;
+  while (found <= seg.last && MarkerOf(found) == 0) ++found;
+  if (found <= seg.last) {
+    ReadRecord(found, line);
+  } else {
+    line.line_id = 0;
+  }
+  g_store.cursor = seg;
+  g_store.cursor_position = found;
+}
+
+void ST_GET_LN(LINE_RECORD& line) {
+  if (g_store.cursor.last < g_store.cursor.first) Stop("ST-GET-LN: ", kSystemFailure);
+  const int32_t next = g_store.cursor_position + 1;
+  if (next > g_store.cursor.last) {
+    line.line_id = 0;
+    return;
+  }
+  ReadRecord(next, line);
+  g_store.cursor_position = next;
+}
+
+int32_t ST_GET_LINE_ID(ST_SEGMENT seg) {
+  LINE_RECORD line;
+  ReadRecord(seg.first, line);
+  return line.line_id;
+}
+
+void ST_GET_FILE_SPEC(ST_SEGMENT seg, FILE_SPEC& spec) {
+  LINE_RECORD line;
+  ReadRecord(seg.first, line);
+  FT_GET_FILE_SPEC(line, spec);
+}
+
+int16_t ST_GET_INDENT(ST_SEGMENT seg) {
+  LINE_RECORD line;
+  ReadRecord(seg.first, line);
+  return line.indent;
+}
+
+int16_t ST_GET_LENGTH(ST_SEGMENT seg) {
+  LINE_RECORD line;
+  ReadRecord(seg.first, line);
+  return line.length;
+}
+
+void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) {
+  first_line = 0;
+  last_line = 0;
+  if (seg.first <= 0) return;
+  LINE_RECORD line;
+  ReadRecord(seg.first, line);
+  first_line = FT_GET_LINE_NUMBER(line);
+  ReadRecord(seg.last, line);
+  last_line = FT_GET_LINE_NUMBER(line);
+}
+
+void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
+  if (seg.first <= 0 || seg.first > seg.last) return;
+  LINE_RECORD line;
+  for (int32_t k = seg.first; k <= seg.last; ++k) {
+    ReadRecord(k, line);
+    FT_PUT_LN(line, indent, target);
+  }
+}
+
+}  // namespace nork
