@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/diag/diagnostics.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -97,6 +98,7 @@ void RUN_ENGINE() {
   FT_INIT();
   ST_INIT();
   SP_INIT();
+  DIAGNOST_INIT();
 
   OpenReportFile(settings);
 
@@ -118,6 +120,7 @@ void RUN_ENGINE() {
     end_time = CLOCK_MS();
   }
 
+  DIAGNOST_EXIT();
   ST_DONE();
 
   const std::string time_line = "Used (CPU) time :" + ElapsedFigure(start_time, end_time) + " Sec.";

@@ -1,6 +1,7 @@
 // End-to-end runs of NORK_2 in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -36,8 +37,11 @@ std::string SettingsFile(const SETTINGS& s) {
   return scratch.Read("INI");
 }
 
+// The engine finds the message file that the build put next to it.
 ProgramResult RunEngine(const TempDir& dir) {
-  return RunProgram(NORK_2_PATH, dir.path().string());
+  testing::ProgramOptions options;
+  options.env = {{"NORK_DIR", std::filesystem::path(NORK_2_PATH).parent_path().string()}};
+  return RunProgram(NORK_2_PATH, dir.path().string(), options);
 }
 
 TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {

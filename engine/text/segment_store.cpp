@@ -33,8 +33,8 @@ static_assert(kMarkerOffset + 2 == kRecordBytes);
 // Records are written in batches and read back in blocks of consecutive
 // records, kept in a small cache indexed by block number.
 constexpr int32_t kWriteBatchRecords = 512;
-constexpr int32_t kBlockRecords = 128;
-constexpr size_t kCacheBlocks = 16;
+constexpr int32_t kBlockRecords = 64;
+constexpr size_t kCacheBlocks = 64;
 
 struct CacheBlock {
   int32_t block = -1;   // block number held, -1 for none

@@ -1,0 +1,67 @@
+#include "ui/cell_buffer.h"
+
+namespace nork {
+
+char GlyphText(uint16_t ch) {
+  if (ch < 0x100) return static_cast<char>(ch);
+  switch (ch) {
+    case gHLine:
+    case gDoubleHLine:
+      return '-';
+    case gVLine:
+    case gDoubleVLine:
+      return '|';
+    case gShade:
+      return ':';
+    case gBlock:
+      return '#';
+    case gUpperHalf:
+    case gLowerHalf:
+      return ' ';
+    case gArrowUp:
+      return '^';
+    case gArrowDown:
+      return 'v';
+    case gArrowLeft:
+      return '<';
+    case gArrowRight:
+      return '>';
+    case gBullet:
+      return '*';
+    default:
+      return '+';  // corners and tees
+  }
+}
+
+void TCellBuffer::Resize(int width, int height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  cells_.assign(static_cast<size_t>(width_) * height_, TCell{});
+}
+
+void TCellBuffer::Put(int x, int y, uint16_t ch, uint8_t attr) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  cells_[Index(x, y)] = TCell{ch, attr};
+}
+
+void TCellBuffer::Fill(const TRect& r, uint16_t ch, uint8_t attr) {
+  const TRect clip = r.Intersect(Extent());
+  for (int y = clip.a.y; y < clip.b.y; ++y)
+    for (int x = clip.a.x; x < clip.b.x; ++x) cells_[Index(x, y)] = TCell{ch, attr};
+}
+
+std::string TCellBuffer::RowText(int y) const {
+  std::string row;
+  if (y < 0 || y >= height_) return row;
+  row.reserve(width_);
+  for (int x = 0; x < width_; ++x) row += GlyphText(At(x, y).ch);
+  return row;
+}
+
+std::string TCellBuffer::Text() const {
+  std::string text;
+  for (int y = 0; y < height_; ++y) text += RowText(y) + '\n';
+  return text;
+}
+
+}  // namespace nork
