@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/diag/diagnostics.h"
+#include "engine/generate/module_generator.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
 #include "engine/scan/source_scanner.h"
@@ -124,6 +125,7 @@ void RUN_ENGINE() {
     BusyBanner("Busy analysing");
     EndBanner("End analysing");
     BusyBanner("Busy generating");
+    GENMOD(list, settings);
     EndBanner("End generating");
     end_time = CLOCK_MS();
   }
