@@ -39,15 +39,11 @@ void PassDown(const OPTIONS& from, OPTIONS& to) {
   to.LINENUMBER_FLAG = from.LINENUMBER_FLAG;
 }
 
-bool OnPath(const STUB* stub, const EXPANSION_STATE& state) {
-  return std::find(state.path.begin(), state.path.end(), stub) != state.path.end();
-}
-
 // True when inserting the filler chain headed by `head` would re-enter a
 // stub that is being expanded.
 bool ChainOnPath(const STUB* head, const EXPANSION_STATE& state) {
   for (const STUB* s = head; s != nullptr; s = s->twin) {
-    if (OnPath(s, state)) return true;
+    if (state.path.contains(s)) return true;
   }
   return false;
 }
@@ -131,7 +127,7 @@ std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   state.extra -= ST_GET_INDENT(r->command);
   const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
-  state.path.push_back(r);
+  state.path.insert(r);
   if (r->options.LINENUMBER_FLAG) WriteLineNumber(*r, own_extra, state);
   if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state);
   for (SLOT* q = r->slots; q != nullptr; q = q->next) {
@@ -142,7 +138,7 @@ void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
       ExpandFilled(*q, state);
     }
   }
-  state.path.pop_back();
+  state.path.erase(r);
 }
 
 }  // namespace nork
