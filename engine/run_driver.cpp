@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
 #include "engine/scan/line_recognizer.h"
@@ -123,6 +124,7 @@ void RUN_ENGINE() {
   const bool stubs_exist = list.first != nullptr;
   if (stubs_exist) {
     BusyBanner("Busy analysing");
+    ANALYSE(list);
     EndBanner("End analysing");
     BusyBanner("Busy generating");
     GENMOD(list, settings);
