@@ -144,6 +144,17 @@ TEST(GenerateRunTest, DocumentsGiveTheExpectedModulesAndReports) {
   for (const Case& c : cases) RunCase(c);
 }
 
+// A module that is a device is written directly: a failure shows when it is
+// closed, and the device stays what it is.
+TEST(GenerateRunTest, ADeviceTargetIsWrittenInPlaceAndItsFailureReported) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  RunCase({"device_target",
+           {"doc.txt"},
+           [](SETTINGS& s) { s.MODULE_DIRECTORY = MakeFileSpec("/dev/"); },
+           {}});
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
 // A document whose main stub fills 40 slots with one stub of 100 lines: the
 // module (about 250 KB) outgrows what its segment store needs.
 std::string LargeModuleDocument() {
