@@ -197,8 +197,8 @@ TEST(GenerateRunTest, AnUnchangedModuleKeepsItsModificationTime) {
   const ProgramResult first = RunEngine(dir);
   const fs::path module = dir.path() / "main.pas";
   ASSERT_TRUE(fs::exists(module)) << first.out;
-  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
-  fs::last_write_time(module, old_time);
+  fs::last_write_time(module, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const fs::file_time_type old_time = fs::last_write_time(module);  // as the file system keeps it
 
   const ProgramResult second = RunEngine(dir);
   EXPECT_EQ(MaskTime(second.out), MaskTime(first.out));
