@@ -5,6 +5,7 @@
 
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/generate/module_generator.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
 #include "engine/scan/source_scanner.h"
@@ -126,6 +127,7 @@ void RUN_ENGINE() {
     ANALYSE(list);
     EndBanner("End analysing");
     BusyBanner("Busy generating");
+    GENMOD(list, settings);
     EndBanner("End generating");
     end_time = CLOCK_MS();
   }

@@ -1,0 +1,99 @@
+// Writing modules: GENMOD on an analysed structure, from the first line
+// expanded to the module file closed. Repeated runs write the same content,
+// so after the first one the module file is compared and left in place.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "engine/analysis/analyser.h"
+#include "engine/diag/diagnostics.h"
+#include "engine/generate/module_generator.h"
+#include "engine/scan/line_recognizer.h"
+#include "engine/scan/option_scanner.h"
+#include "engine/scan/source_scanner.h"
+#include "engine/scan/stub_tables.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+#include "settings/file_access.h"
+#include "settings/settings.h"
+
+namespace nork {
+namespace {
+
+// A scratch directory made current for the segment store and the module.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nork-bench-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(path_);
+  }
+
+ private:
+  std::filesystem::path path_, home_;
+};
+
+// A main stub with `slots` slots, each filled by one shared stub of 100
+// lines: slots * 102 + 2 module lines.
+void SharedStub(std::ostream& out, int slots) {
+  out << "(*** M #FILE \"m.out\" ***)\n";
+  for (int i = 0; i < slots; ++i) out << "  (*** X ***)\n";
+  out << "(*** ENDOF ***)\n(*** X ***)\n";
+  for (int i = 0; i < 100; ++i) out << "x := x + " << i << "; { a line of code }\n";
+  out << "(*** ENDOF ***)\n";
+}
+
+// A main stub with one slot filled by a chain of `twins` stubs of 3 lines:
+// twins * 5 + 2 module lines.
+void TwinChain(std::ostream& out, int twins) {
+  out << "(*** M #FILE \"m.out\" ***)\n  (*** T #MULTIPLE ***)\n(*** ENDOF ***)\n";
+  for (int i = 0; i < twins; ++i) {
+    out << "(*** T ***)\na := " << i << ";\nb := a;\nc := b;\n(*** ENDOF ***)\n";
+  }
+}
+
+// `per_item` module lines for each of the n items, plus the main stub's two.
+void BM_Genmod(benchmark::State& state, void (*write)(std::ostream&, int), int per_item) {
+  const int n = static_cast<int>(state.range(0));
+  ScratchDir dir;
+  {
+    std::ofstream out("doc.txt");
+    write(out, n);
+  }
+  SETTINGS settings = DefaultSettings();
+  settings.INPUT_COUNT = 1;
+  settings.INPUT_FILES[0] = MakeFileSpec("doc.txt");
+  setenv("NORK_DIR", "no-messages", 1);
+  std::ostream quiet(nullptr);
+  SetTerminal(&quiet);
+  FT_INIT();
+  ST_INIT();
+  SP_INIT();
+  SCAN_LINE_INIT();
+  SCAN_OPTIONS_INIT();
+  DIAGNOST_INIT();
+  ResetStubTables();
+  STUB_LIST list{nullptr, nullptr};
+  SCAN_FILES(list, settings);
+  ANALYSE(list);
+  for (auto _ : state) GENMOD(list, settings);
+  ST_DONE();
+  SetTerminal(nullptr);
+  if (std::filesystem::file_size("m.out") == 0) state.SkipWithError("no module written");
+  state.SetItemsProcessed(state.iterations() * (int64_t{n} * per_item + 2));
+}
+BENCHMARK_CAPTURE(BM_Genmod, SharedStub, &SharedStub, 102)->Arg(10)->Arg(100)->Arg(250);
+BENCHMARK_CAPTURE(BM_Genmod, TwinChain, &TwinChain, 5)->Arg(100)->Arg(1000)->Arg(5000);
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,8 @@
+(*** MAIN # FILE "main.pas" ***)
+program Hello;
+begin
+  (*** BODY ***)
+  WriteLn('Hello')
+  (*** ENDOF BODY ***)
+end.
+(*** ENDOF MAIN ***)
