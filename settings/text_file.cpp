@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace nork {
@@ -97,14 +99,40 @@ void TextFile::SkipLine() {
   }
 }
 
+namespace {
+
+constexpr uint64_t kEveryByte = ~uint64_t{0} / 255;  // 0x0101...01
+
+// True when one of the 8 bytes of `word` is below `bound` (at most 128).
+constexpr bool HasByteBelow(uint64_t word, uint64_t bound) {
+  return ((word - kEveryByte * bound) & ~word & (kEveryByte * 128)) != 0;
+}
+
+// The length of the run of bytes at `start`, at most `want`, that holds no
+// carriage return, line feed or `mark`. Eight bytes are tested at once while
+// none of them is as low as the lowest byte that could stop the run.
+size_t RunBefore(const char* start, size_t want, char mark) {
+  const uint64_t bound = std::max<uint64_t>('\r', static_cast<unsigned char>(mark)) + 1;
+  size_t k = 0;
+  if (bound <= 128) {
+    for (uint64_t word; k + 8 <= want; k += 8) {
+      std::memcpy(&word, start + k, 8);
+      if (HasByteBelow(word, bound)) break;
+    }
+  }
+  while (k < want && start[k] != '\r' && start[k] != '\n' && start[k] != mark) ++k;
+  return k;
+}
+
+}  // namespace
+
 size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   size_t n = 0;
   while (n < max) {
     if (pos_ >= end_ && !Fill()) break;
     const char* start = buffer_.data() + pos_;
     const size_t want = std::min(max - n, end_ - pos_);
-    size_t k = 0;
-    while (k < want && start[k] != '\r' && start[k] != '\n' && start[k] != mark) ++k;
+    const size_t k = RunBefore(start, want, mark);
     std::memcpy(out + n, start, k);
     n += k;
     pos_ += k;

@@ -38,6 +38,35 @@ TEST(TextFileTest, ReadLinePartStopsAtTheLimitAndLeavesTheRest) {
   EXPECT_TRUE(f.AtLineEnd());
 }
 
+// Lines are scanned eight bytes at a time: a stop byte in any lane, after
+// low bytes that do not stop (tab, NUL, form feed) or high ones, must end the
+// part exactly where a byte-by-byte scan would.
+TEST(TextFileTest, ReadLinePartUntilStopsAtTheFirstStopByteInAnyLane) {
+  TempDir dir;
+  using namespace std::string_literals;
+  const std::string fillers[] = {"abcdefghijklmnopqrstu",
+                                 "\t\tx\0y\fz\x7f\xc8\xff"
+                                 "abcdefghijk"s};
+  const char marks[] = {26, 5, 'q', static_cast<char>(200)};
+  for (const std::string& filler : fillers) {
+    for (const char mark : marks) {
+      for (const char stop : {'\r', '\n', mark}) {
+        for (size_t at = 0; at <= 20; ++at) {
+          std::string line = filler.substr(0, at);
+          if (line.find(mark) != std::string::npos) continue;
+          dir.Write("a.txt", line + stop + "tail");
+          TextFile f;
+          ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
+          std::string buf(40, '\0');
+          const size_t n = f.ReadLinePartUntil(buf.data(), buf.size(), mark);
+          EXPECT_EQ(buf.substr(0, n), line) << "stop " << int{stop} << " at " << at;
+          EXPECT_EQ(f.Peek(), static_cast<unsigned char>(stop));
+        }
+      }
+    }
+  }
+}
+
 TEST(TextFileTest, OpenFailuresGiveTheSystemCode) {
   TempDir dir;
   TextFile f;

@@ -65,8 +65,10 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
 int ReadSourceLine(Text132& work) {
   if (!g_source.IsOpen()) return 0;
   const int n = static_cast<int>(g_source.ReadLinePartUntil(work.data(), work.size(), kCtrlZ));
-  char rest[256];
-  while (g_source.ReadLinePartUntil(rest, sizeof rest, kCtrlZ) == sizeof rest) {
+  if (static_cast<size_t>(n) == work.size()) {  // a long line: skip what does not fit
+    char rest[256];
+    while (g_source.ReadLinePartUntil(rest, sizeof rest, kCtrlZ) == sizeof rest) {
+    }
   }
   const int c = g_source.Peek();
   if (c == '\r') {
@@ -141,8 +143,9 @@ void FT_GET_LN(LINE_RECORD& line) {
     ++p;
   }
   ++g_table.line_counter;
-  line.text = BlankText();
-  std::memcpy(line.text.data(), work.data() + p, static_cast<size_t>(n - p));
+  const size_t kept = static_cast<size_t>(n - p);
+  std::memcpy(line.text.data(), work.data() + p, kept);
+  std::memset(line.text.data() + kept, ' ', line.text.size() - kept);
   if (n > 0) {
     int length = n - p;
     while (length > 1 && IsBlank(line.text[static_cast<size_t>(length) - 1])) --length;
