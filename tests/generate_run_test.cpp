@@ -146,13 +146,13 @@ TEST(GenerateRunTest, DocumentsGiveTheExpectedModulesAndReports) {
 
 // A module that is a device is written directly: a failure shows when it is
 // closed, and the device stays what it is.
-TEST(GenerateRunTest, ADeviceTargetIsWrittenInPlaceAndItsFailureReported) {
-  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST(GenerateRunTest, ADeviceTargetIsWrittenInPlace) {
+  if (!fs::is_character_file("/dev/null")) GTEST_SKIP() << "no /dev/null";
   RunCase({"device_target",
            {"doc.txt"},
            [](SETTINGS& s) { s.MODULE_DIRECTORY = MakeFileSpec("/dev/"); },
            {}});
-  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // A document whose main stub fills 40 slots with one stub of 100 lines: the
@@ -188,6 +188,33 @@ TEST(GenerateRunTest, AFullDiskStopsAndLeavesThePreviousModule) {
   const ProgramResult full = RunEngine(dir);
   EXPECT_NE(full.out.find("Number of generated lines:  4082\n"), std::string::npos) << full.out;
   EXPECT_EQ(fs::file_size(dir.path() / "m.out"), 241'005u);
+}
+
+TEST(GenerateRunTest, AFullDiskFoundWhenASmallModuleIsClosedStopsToo) {
+  TempDir dir;
+  std::string doc = "(*** M # FILE \"m.out\" ***)\n";
+  for (int i = 0; i < 40; ++i) doc += "(*** X ***)\n";
+  doc += "(*** ENDOF M ***)\n(*** X ***)\n";
+  for (int i = 0; i < 5; ++i) doc += std::string(100, 'x') + "\n";
+  dir.Write("doc.txt", doc + "(*** ENDOF X ***)\n");
+  dir.Write("NORK.INI", SettingsFile(Documents({"doc.txt"})));
+  dir.Write("NORK_MSG.DAT", kMessages);
+  dir.Write("m.out", "previous\n");
+
+  // The store stays below the limit; the module (about 22 KB) does not, and
+  // fits in the write buffer, so its failure shows only at the close.
+  const ProgramResult r = RunEngine(dir, 10'000);
+  EXPECT_TRUE(r.out.ends_with(
+      "Generating file:  m.out\n"
+      "Number of open slots in this module: 0\n"
+      "Number of generated lines:  282\n" +
+      std::string(72, '-') +
+      "\n\n"
+      "Error: disk full. NoRK will stop. Take care of more disk space next time.\n"))
+      << r.out;
+  EXPECT_EQ(dir.Read("m.out"), "previous\n");
+  EXPECT_EQ(FilesBelow(dir.path()), (std::set<std::string>{"NORK.INI", "NORK_MSG.DAT",
+                                                           "NORK_SEG.TMP", "doc.txt", "m.out"}));
 }
 
 TEST(GenerateRunTest, AnUnchangedModuleKeepsItsModificationTime) {

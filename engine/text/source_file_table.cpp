@@ -171,6 +171,14 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
 }
 
 int16_t FT_CLOSE_MODULE() {
+  // Module lines wait in a buffer: a write that fails only when the buffer
+  // goes out at the close is a full disk like any other failed module write.
+  TextFile& file = g_module.File();
+  if (file.IsOpen() && !file.Flush()) {
+    g_module.Abandon();
+    TerminalLine(kDiskFullLine);
+    STOP_RUN();
+  }
   const int code = g_module.Commit();
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
