@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "menu/file_select_dialog.h"
+#include "menu/list_edit_dialog.h"
 #include "menu/menu_commands.h"
 #include "menu/message_boxes.h"
 #include "menu/parameters_dialog.h"
@@ -63,8 +65,6 @@ TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_si
   const auto& extra = kind == TPaletteKind::kColor ? kHelpColors : kHelpMono;
   palette_.insert(palette_.end(), extra.begin(), extra.end());
   double_delay = 10;
-  // Until the file selection dialog and the list dialogs exist.
-  for (uint16_t c : {cmLoadIni, cmSaveIni, cmSourceFiles, cmTargetModules}) DisableCommand(c);
   Start(settings_file);
 }
 
@@ -168,13 +168,21 @@ void TMenuApp::RunCommand(uint16_t command) {
     case cmStartExtraction:
       StartExtraction();
       break;
-    default:  // the file lists come with their dialogs
+    case cmSourceFiles:
+      RunSourceList(*this, Data);
+      break;
+    case cmTargetModules:
+      RunModuleList(*this, Data);
+      break;
+    default:
       break;
   }
 }
 
-std::optional<FILE_SPEC> TMenuApp::ChooseFile(const char*, int) {
-  return std::nullopt;
+std::optional<FILE_SPEC> TMenuApp::ChooseFile(const TFileSelectUse& use) {
+  const auto name = RunFileSelect(*this, use);
+  if (!name) return std::nullopt;
+  return MakeFileSpec(*name);
 }
 
 void TMenuApp::LoadIni() {
@@ -183,7 +191,7 @@ void TMenuApp::LoadIni() {
     if (answer == cmCancel) return;
     if (answer == cmYes) SaveIni();
   }
-  const auto name = ChooseFile("LOAD an INI-file", hcLoadDialog);
+  const auto name = ChooseFile(kLoadIniUse);
   if (!name) return;
   TextFile file;
   SETTINGS s = DefaultSettings();
@@ -198,7 +206,7 @@ void TMenuApp::LoadIni() {
 }
 
 void TMenuApp::SaveIni() {
-  const auto name = ChooseFile("SAVE an INI-file", hcSaveDialog);
+  const auto name = ChooseFile(kSaveIniUse);
   if (name && WriteSettingsFile(*name)) Saved = Data;
 }
 

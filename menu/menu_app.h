@@ -12,6 +12,8 @@
 
 namespace nork {
 
+struct TFileSelectUse;
+
 class THintStatusLine : public TStatusLine {
  public:
   using TStatusLine::TStatusLine;
@@ -52,7 +54,7 @@ class TMenuApp : public TApplication {
   // cannot be created.
   bool WriteSettingsFile(const FILE_SPEC& name);
   // The file chosen in the file selection dialog; none while it does not exist.
-  std::optional<FILE_SPEC> ChooseFile(const char* title, int help_ctx);
+  std::optional<FILE_SPEC> ChooseFile(const TFileSelectUse& use);
 
   int exit_code_ = 0;
   std::vector<uint8_t> palette_;

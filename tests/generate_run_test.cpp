@@ -206,6 +206,10 @@ TEST(GenerateRunTest, AFullDiskFoundWhenASmallModuleIsClosedStopsToo) {
   const ProgramResult r = RunEngine(dir, 10'000);
   EXPECT_TRUE(r.out.ends_with(
       "Generating file:  m.out\n"
+      "Number of open slots in this module: 0\n"
+      "Number of generated lines:  282\n" +
+      std::string(72, '-') +
+      "\n\n"
       "Error: disk full. NoRK will stop. Take care of more disk space next time.\n"))
       << r.out;
   EXPECT_EQ(dir.Read("m.out"), "previous\n");

@@ -90,7 +90,10 @@ TEST_F(MenuProgram, SaveChangesEndsTheProgramAfterTheSaveStep) {
   tmux->Keys({"M-x"});
   ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
   tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
+  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  tmux->Keys({"Escape"});  // the quit goes on without a file
   EXPECT_EQ(tmux->WaitForExit(), 0);
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(MenuProgram, ChangingASettingBackAsksNothing) {

@@ -310,13 +310,17 @@ TEST_F(ModuleFileTest, ModulesThatCannotBeCreatedReturnACode) {
   }
 }
 
-TEST_F(ModuleFileTest, DeviceTargetIsWrittenDirectlyAndItsFailureReported) {
+TEST_F(ModuleFileTest, DeviceTargetIsWrittenDirectlyAndAFailedWriteIsAFullDisk) {
   ASSERT_EQ(FT_OPEN_MODULE(MakeFileSpec("/dev/null")), 0);
   EXPECT_EQ(FT_CLOSE_MODULE(), 0);
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  std::ostringstream terminal;
+  SetTerminal(&terminal);
   ASSERT_EQ(FT_OPEN_MODULE(MakeFileSpec("/dev/full")), 0);
   FT_PUT_LN(LINE_RECORD{MakeText("x"), 0, 1, 1, 0}, 0, kTargetModule);  // buffered
-  EXPECT_NE(FT_CLOSE_MODULE(), 0);
+  EXPECT_THROW(FT_CLOSE_MODULE(), StopRun);
+  SetTerminal(nullptr);
+  EXPECT_EQ(terminal.str(), std::string(kDiskFullLine) + "\n");
 }
 
 TEST_F(ModuleFileTest, SymbolicLinkStaysAndItsFileIsReplaced) {
