@@ -15,6 +15,18 @@ bool InNameSet(char c) {
   return g_name_set[static_cast<unsigned char>(c)];
 }
 
+// FT_GET_CHAR with its check inline: positions 1 to the line's length are
+// read directly, any other position goes to FT_GET_CHAR, which stops the run.
+inline char CharAt(const LINE_RECORD& line, int16_t i) {
+  if (i <= 0 || i > line.length) return FT_GET_CHAR(line, i);
+  return line.text[static_cast<size_t>(i) - 1];
+}
+
+// UP_CASE, inline for the name scan.
+inline char UpCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 void Warn(std::string_view tag, const LINE_RECORD& line) {
   DIAGNOST_ENTRY(kWarning, tag, line, ST_SEGMENT{0, -1}, MakeTextLine(""));
 }
@@ -22,7 +34,7 @@ void Warn(std::string_view tag, const LINE_RECORD& line) {
 // Positions first..first+len-1 of line equal the bracket's characters.
 bool MatchesAt(const LINE_RECORD& line, int16_t first, const TEXT_LINE& bracket) {
   for (int16_t j = 0; j < bracket.length; ++j) {
-    if (FT_GET_CHAR(line, static_cast<int16_t>(first + j)) != bracket.text[j]) return false;
+    if (CharAt(line, static_cast<int16_t>(first + j)) != bracket.text[j]) return false;
   }
   return true;
 }
@@ -32,12 +44,12 @@ bool MatchesAt(const LINE_RECORD& line, int16_t first, const TEXT_LINE& bracket)
 void ScanName(SCAN_RESULT& result, LINE_RECORD& line, int16_t k, int16_t m,
               const SETTINGS& settings) {
   for (int16_t i = k; i <= m && !result.marker_seen; ++i) {
-    const char c = FT_GET_CHAR(line, i);
+    const char c = CharAt(line, i);
     if (c == settings.OPTION_MARKER) {
       result.marker_seen = true;
       line.marker_position = i;
     } else if (InNameSet(c)) {
-      SP_ADD_BUFFER_CHAR(UP_CASE(c));
+      SP_ADD_BUFFER_CHAR(UpCase(c));
     }
   }
 }
@@ -78,8 +90,8 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
     return;
   }
 
-  const bool c1 = FT_GET_CHAR(line, static_cast<int16_t>(a + 1)) == settings.COMMAND_CHAR;
-  const bool c2 = FT_GET_CHAR(line, m) == settings.COMMAND_CHAR;
+  const bool c1 = CharAt(line, static_cast<int16_t>(a + 1)) == settings.COMMAND_CHAR;
+  const bool c2 = CharAt(line, m) == settings.COMMAND_CHAR;
   const bool well_formed = c1 && c2;
   if (c2 && !c1) Warn("SCAN_LINE (4a)", line);
   if (c1 && !c2) Warn("SCAN_LINE (4b)", line);
@@ -90,7 +102,7 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   }
 
   int16_t k = a;
-  while (k < m && FT_GET_CHAR(line, k) == settings.COMMAND_CHAR) ++k;
+  while (k < m && CharAt(line, k) == settings.COMMAND_CHAR) ++k;
   if (k == m) {
     result.line_class = RULE_LINE;
     return;
