@@ -57,14 +57,8 @@ void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, i
 void CLOSE_FILE(TextFile& f, int16_t& code) { code = ToCode(f.Close()); }
 
 void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent) {
-  static const std::string kBlanks(256, ' ');
-  bool good = true;
-  for (int left = indent; left > 0; left -= static_cast<int>(kBlanks.size())) {
-    good = f.Write(std::string_view(kBlanks).substr(0, static_cast<size_t>(left))) && good;
-  }
-  good = f.Write(TextOf(text, length)) && good;
-  good = f.Put('\n') && good;
-  if (!good) StopDiskFull();
+  const size_t blanks = indent > 0 ? static_cast<size_t>(indent) : 0;
+  if (!f.WriteLine(blanks, TextOf(text, length))) StopDiskFull();
 }
 
 void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n) {

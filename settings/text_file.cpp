@@ -141,6 +141,24 @@ size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   return n;
 }
 
+size_t TextFile::ReadLineUntil(char* out, size_t max, char mark) {
+  const size_t n = ReadLinePartUntil(out, max, mark);
+  if (n == max) {  // a long line: skip what does not fit
+    char rest[256];
+    while (ReadLinePartUntil(rest, sizeof rest, mark) == sizeof rest) {
+    }
+  }
+  if (pos_ >= end_ && !Fill()) return n;
+  if (buffer_[pos_] == '\r') {
+    ++pos_;
+    if (pos_ >= end_ && !Fill()) return n;
+    if (buffer_[pos_] == '\n') ++pos_;
+  } else if (buffer_[pos_] == '\n') {
+    ++pos_;
+  }
+  return n;
+}
+
 bool TextFile::Flush() {
   if (!IsOpen() || !writing_) return write_error_ == 0;
   size_t done = 0;
@@ -171,6 +189,26 @@ bool TextFile::Write(std::string_view bytes) {
     bytes.remove_prefix(k);
   }
   return write_error_ == 0;
+}
+
+bool TextFile::WriteLine(size_t indent, std::string_view text) {
+  if (IsOpen() && writing_ && buffer_.size() - pos_ > indent + text.size()) {
+    char* at = buffer_.data() + pos_;
+    std::memset(at, ' ', indent);
+    std::memcpy(at + indent, text.data(), text.size());
+    at[indent + text.size()] = '\n';
+    pos_ += indent + text.size() + 1;
+    return write_error_ == 0;
+  }
+  bool good = true;
+  static const std::string kBlanks(64, ' ');
+  for (size_t left = indent; left > 0;) {
+    const size_t k = std::min(left, kBlanks.size());
+    good = Write(std::string_view(kBlanks).substr(0, k)) && good;
+    left -= k;
+  }
+  good = Write(text) && good;
+  return Put('\n') && good;
 }
 
 void TextFile::WriteUnchecked(std::string_view bytes) {

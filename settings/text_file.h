@@ -51,8 +51,15 @@ class TextFile {
   // The same, stopping also before the byte `mark`, which is left unread.
   size_t ReadLinePartUntil(char* out, size_t max, char mark);
 
+  // Reads up to `max` bytes of the current line into `out`, skips the rest of
+  // the line and consumes its end; a `mark` byte ends the line too and is left
+  // unread. Returns how many bytes were read into `out`.
+  size_t ReadLineUntil(char* out, size_t max, char mark);
+
   // Writing. Returns false when this or any earlier write failed.
   bool Write(std::string_view bytes);
+  // Writes `indent` blanks, `text` and a line feed.
+  bool WriteLine(size_t indent, std::string_view text);
   bool Put(char c) { return Write(std::string_view(&c, 1)); }
   bool Flush();
   bool Failed() const { return write_error_ != 0; }

@@ -67,6 +67,32 @@ TEST(TextFileTest, ReadLinePartUntilStopsAtTheFirstStopByteInAnyLane) {
   }
 }
 
+TEST(TextFileTest, ReadLineUntilConsumesTheLineEndAndSkipsWhatDoesNotFit) {
+  TempDir dir;
+  dir.Write("a.txt", "one\r\ntwo\nthree\r" + std::string(70000, 'x') + "yz\r\nsix\x1aseven");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
+  std::vector<std::string> lines;
+  char buf[5];
+  while (!f.AtEnd() && f.Peek() != 0x1a) lines.emplace_back(buf, f.ReadLineUntil(buf, 5, 0x1a));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "xxxxx", "six"}));
+  EXPECT_EQ(f.Get(), 0x1a);  // the mark is left unread
+}
+
+TEST(TextFileTest, WriteLineIndentsAndEndsTheLineAcrossBufferRefills) {
+  TempDir dir;
+  TextFile f;
+  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
+  std::string expected;
+  for (size_t i = 0; i < 3000; ++i) {  // crosses the write buffer's end many times
+    const std::string text(i % 97, 'a' + static_cast<char>(i % 26));
+    EXPECT_TRUE(f.WriteLine(i % 200, text));
+    expected += std::string(i % 200, ' ') + text + "\n";
+  }
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(dir.Read("out"), expected);
+}
+
 TEST(TextFileTest, OpenFailuresGiveTheSystemCode) {
   TempDir dir;
   TextFile f;

@@ -64,20 +64,7 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
 // consumes the rest of the line with its end; a Ctrl-Z is left unread.
 int ReadSourceLine(Text132& work) {
   if (!g_source.IsOpen()) return 0;
-  const int n = static_cast<int>(g_source.ReadLinePartUntil(work.data(), work.size(), kCtrlZ));
-  if (static_cast<size_t>(n) == work.size()) {  // a long line: skip what does not fit
-    char rest[256];
-    while (g_source.ReadLinePartUntil(rest, sizeof rest, kCtrlZ) == sizeof rest) {
-    }
-  }
-  const int c = g_source.Peek();
-  if (c == '\r') {
-    g_source.Get();
-    if (g_source.Peek() == '\n') g_source.Get();
-  } else if (c == '\n') {
-    g_source.Get();
-  }
-  return n;
+  return static_cast<int>(g_source.ReadLineUntil(work.data(), work.size(), kCtrlZ));
 }
 
 // The entry of the file that supplied line id `id`; stops with `prefix`.
