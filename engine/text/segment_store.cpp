@@ -46,7 +46,8 @@ struct Store {
   std::string path;
   int32_t count = 0;               // records stored
   std::vector<uint16_t> high_ids;  // upper 16 bits of each record's line id
-  std::vector<char> pending;       // records pending_first..count, not yet written
+  std::vector<char> pending;       // room for one batch of records
+  size_t pending_bytes = 0;        // records pending_first..count, not yet written
   int32_t pending_first = 1;
   std::vector<char> cache;  // kCacheBlocks blocks of kBlockRecords records
   std::array<CacheBlock, kCacheBlocks> blocks;
@@ -104,7 +105,7 @@ void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
 // Writes the pending records at their offsets; false on any failure.
 bool WritePending() {
   const char* data = g_store.pending.data();
-  size_t left = g_store.pending.size();
+  size_t left = g_store.pending_bytes;
   off_t offset = static_cast<off_t>(g_store.pending_first) * kRecordSize;
   while (left > 0) {
     const ssize_t n = ::pwrite(g_store.fd, data, left, offset);
@@ -114,19 +115,18 @@ bool WritePending() {
     left -= static_cast<size_t>(n);
     offset += n;
   }
-  g_store.pending.clear();
+  g_store.pending_bytes = 0;
   g_store.pending_first = g_store.count + 1;
   return true;
 }
 
 void StoreRecord(const LINE_RECORD& line) {
-  if (g_store.pending.size() >= kWriteBatchRecords * kRecordBytes && !WritePending()) {
+  if (g_store.pending_bytes == g_store.pending.size() && !WritePending()) {
     StopDiskFull();
   }
   ++g_store.count;
-  const size_t at = g_store.pending.size();
-  g_store.pending.resize(at + kRecordBytes);
-  EncodeRecord(line, g_store.pending.data() + at);
+  EncodeRecord(line, g_store.pending.data() + g_store.pending_bytes);
+  g_store.pending_bytes += kRecordBytes;
   g_store.high_ids.push_back(static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16));
 }
 
@@ -190,8 +190,8 @@ void ST_INIT() {
   g_store.count = 0;
   g_store.high_ids.assign(1, 0);  // record 0 is never written
   g_store.high_ids.reserve(kMaxStoredLines + 1);
-  g_store.pending.clear();
-  g_store.pending.reserve(kWriteBatchRecords * kRecordBytes);
+  g_store.pending.resize(kWriteBatchRecords * kRecordBytes);
+  g_store.pending_bytes = 0;
   g_store.pending_first = 1;
   g_store.cache.resize(kCacheBlocks * kBlockRecords * kRecordBytes);
   g_store.blocks.fill(CacheBlock{});
@@ -200,14 +200,14 @@ void ST_INIT() {
 }
 
 void ST_FLUSH() {
-  if (g_store.fd < 0 || g_store.pending.empty()) return;
+  if (g_store.fd < 0 || g_store.pending_bytes == 0) return;
   if (!WritePending()) StopDiskFull();
 }
 
 void ST_DONE() {
   if (g_store.fd < 0) return;
   CloseStore();
-  g_store.pending.clear();
+  g_store.pending_bytes = 0;
   if (::unlink(g_store.path.c_str()) != 0) {
     throw IoError(std::string("cannot erase ") + kStoreName + ": " + std::strerror(errno));
   }
