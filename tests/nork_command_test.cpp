@@ -30,9 +30,14 @@ ProgramResult Nork(const std::string& nork, const std::string& directory,
 }
 
 // The C example in dir, with one more stub whose command line is faulty.
+// The C example's own files, without what an earlier run there may have left.
+void CopyCExample(const TempDir& dir) {
+  for (const char* name : {"NORK.INI", "fibonacci.txt"})
+    fs::copy(fs::path(kSource) / "examples/c" / name, dir.path() / name);
+}
+
 void CopyCExampleWithAFault(const TempDir& dir) {
-  for (const auto& entry : fs::directory_iterator(fs::path(kSource) / "examples/c"))
-    fs::copy(entry.path(), dir.path() / entry.path().filename());
+  CopyCExample(dir);
   dir.Write("fibonacci.txt", dir.Read("fibonacci.txt") + "\n" + kFaultyLine + "/*** ENDOF ***/\n");
 }
 
@@ -154,8 +159,7 @@ TEST(NorkMenu, StartExtractionRunsTheEngineAndExitLeaves) {
     SCOPED_TRACE(c.key);
     TempDir dir;
     TempDir status;
-    for (const auto& entry : fs::directory_iterator(fs::path(kSource) / "examples/c"))
-      fs::copy(entry.path(), dir.path() / entry.path().filename());
+    CopyCExample(dir);
     TmuxSession tmux(dir.path().string(), "unset NORK_DIR; '" + kNork + "' menu",
                      status.path().string());
     ASSERT_TRUE(tmux.WaitFor("F9 Start Extraction")) << tmux.Screen();
