@@ -24,11 +24,15 @@ using testing::Row;
 using testing::ScreenHas;
 using testing::TempDir;
 
-// Topic 0 with three references (to 100, 101, 102), topic 25 with none, and
-// topics 100 to 130 in a chain, each referring to the next.
+// Topic 0 with three references (to 100, 101, 102), topic 25 with none,
+// topic 26 with one reference far below its top, and topics 100 to 130 in a
+// chain, each referring to the next.
 std::string HelpBytes() {
   std::string source =
       ".topic start 0\nStart\n{a:100} {b:101} {c:102}\n.topic params 25\nParams\nplain\n";
+  source += ".topic long 26\nLong\n";
+  for (int i = 0; i < 30; ++i) source += " line\n";
+  source += "{end:start}\n";
   for (int i = 100; i <= 130; ++i) {
     const std::string n = std::to_string(i);
     source += ".topic t" + n + " " + n + "\nT" + n + "\n";
@@ -200,6 +204,25 @@ TEST_F(HelpWindowTest, OnATopicWithoutReferencesF2ShiftF2AndEnterDoNothing) {
   });
   events.Key(kbEsc);
   EXPECT_EQ(app.ExecView(&help), cmClose);
+}
+
+TEST_F(HelpWindowTest, TheSelectedReferenceIsScrolledIntoViewAndANewTopicShowsFromTheTop) {
+  TScriptedEvents events;
+  RecordingApp app(events);
+  int16_t status = 0;
+  THelpDialog help(HelpFilePath(), 26, status);
+  const int end_line = help.Pane->Navigator().layout().refs.at(0).line;
+  events.Key(kbF2).Then([&] {
+    EXPECT_EQ(help.Pane->delta.y, end_line - 13);  // on the pane's last row
+    EXPECT_NE(Row(app, 4 + 13).find("end"), std::string::npos);
+  });
+  events.Key(kbEnter).Then([&] {
+    EXPECT_EQ(Title(), " Start");
+    EXPECT_EQ(help.Pane->delta.y, 0);
+  });
+  events.Key(kbEsc);
+  app.ExecView(&help);
+  EXPECT_TRUE(events.Done());
 }
 
 TEST_F(HelpWindowTest, BackAfterTwentyFiveReferencesEndsAtTheSixth) {
