@@ -1,12 +1,14 @@
 // NORK_MNU, the menu program: edits the settings and ends with status 1 when
 // the user starts an extraction (a script then runs NORK_2), else with 0.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 #include <sstream>
 
 #include "menu/menu_app.h"
 #include "settings/file_access.h"
+#include "ui/help/help_locate.h"
 #include "ui/terminal.h"
 
 namespace {
@@ -15,7 +17,11 @@ int Run(int argc, char** argv) {
   const std::string settings_file = nork::SettingsFileName(argc, argv);
   nork::InstallTerminalRestore();
   nork::TTerminal terminal;
-  nork::TMenuApp app(terminal, &terminal, terminal.Size(), terminal.PaletteKind(), settings_file);
+  const char* path = std::getenv("PATH");
+  const std::string program_dir =
+      nork::ProgramDirectory(argc > 0 && argv[0] ? argv[0] : "", "NORK_MNU", path ? path : "");
+  nork::TMenuApp app(terminal, &terminal, terminal.Size(), terminal.PaletteKind(), settings_file,
+                     program_dir);
   app.Run();
   return app.ExitCode();
 }

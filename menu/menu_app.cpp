@@ -4,6 +4,7 @@
 
 #include "menu/file_select_dialog.h"
 #include "menu/list_edit_dialog.h"
+#include "menu/help_dialog.h"
 #include "menu/menu_commands.h"
 #include "menu/message_boxes.h"
 #include "menu/parameters_dialog.h"
@@ -58,8 +59,9 @@ std::string SettingsFileName(int argc, const char* const* argv) {
 }
 
 TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_size,
-                   TPaletteKind kind, const std::string& settings_file)
-    : TApplication(source, output, screen_size, kind) {
+                   TPaletteKind kind, const std::string& settings_file,
+                   const std::string& program_dir)
+    : TApplication(source, output, screen_size, kind), program_dir_(program_dir) {
   InitViews();
   palette_ = StandardPalette();
   const auto& extra = kind == TPaletteKind::kColor ? kHelpColors : kHelpMono;
@@ -235,7 +237,7 @@ void TMenuApp::StartExtraction() {
 }
 
 void TMenuApp::OpenHelp() {
-  // The help window comes with the help-file reader.
+  OpenHelpWindow(*this, program_dir_);
 }
 
 }  // namespace nork

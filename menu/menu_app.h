@@ -27,9 +27,10 @@ std::string SettingsFileName(int argc, const char* const* argv);
 class TMenuApp : public TApplication {
  public:
   // Reads the settings file (showing its message when its contents are
-  // rejected) before the program runs.
+  // rejected) before the program runs. program_dir is the program's own
+  // directory, where F1 looks for the help file after the current directory.
   TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_size, TPaletteKind kind,
-           const std::string& settings_file);
+           const std::string& settings_file, const std::string& program_dir = "");
 
   void GetEvent(TEvent& event) override;
   TPalette GetPalette() const override;
@@ -57,6 +58,7 @@ class TMenuApp : public TApplication {
   std::optional<FILE_SPEC> ChooseFile(const TFileSelectUse& use);
 
   int exit_code_ = 0;
+  std::string program_dir_;
   std::vector<uint8_t> palette_;
 };
 

@@ -15,6 +15,15 @@ std::string Squeezed(const Text132& text, size_t max) {
   return out;
 }
 
+// A file name: characters 1 to length without trailing blanks. Blanks inside
+// a name belong to it (file names here may hold them), so they are kept.
+std::string FileName(const FILE_SPEC& spec, size_t max) {
+  std::string name(TextOf(spec));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  if (name.size() > max) name.resize(max);
+  return name;
+}
+
 std::string Cut(const std::string& s, size_t max) {
   return s.substr(0, std::min(s.size(), max));
 }
@@ -34,17 +43,17 @@ void SettingsToMenuData(const SETTINGS& s, TMenuData& d) {
   d.Mode = Squeezed(s.MODE, kMaxMode);
   d.FaultCorrection = s.FAULT_CORRECTION;
   d.Destination = Squeezed(s.DESTINATION, kMaxDestination);
-  d.ReportFile = Squeezed(s.REPORT_FILE.text, kMaxFileSpec);
+  d.ReportFile = FileName(s.REPORT_FILE, kMaxFileSpec);
   d.SourceCount = ClampCount(s.INPUT_COUNT, kMaxInputFiles);
   for (int i = 0; i < d.SourceCount; ++i)
-    d.Sources[i] = Squeezed(s.INPUT_FILES[i].text, kMaxFileSpec);
+    d.Sources[i] = FileName(s.INPUT_FILES[i], kMaxFileSpec);
   d.ExtractionMode = Squeezed(s.MODULES_MODE, kMaxExtractionMode);
   d.ModuleCount = ClampCount(s.MODULE_COUNT, kMaxModules);
   for (int i = 0; i < d.ModuleCount; ++i) {
-    d.Modules[i].Name = Squeezed(s.MODULES[i].NAME.text, kMaxFileSpec);
-    d.Modules[i].Dir = Squeezed(s.MODULES[i].DIRECTORY.text, kMaxFileSpec);
+    d.Modules[i].Name = FileName(s.MODULES[i].NAME, kMaxFileSpec);
+    d.Modules[i].Dir = FileName(s.MODULES[i].DIRECTORY, kMaxFileSpec);
   }
-  d.ModuleDir = Squeezed(s.MODULE_DIRECTORY.text, kMaxFileSpec);
+  d.ModuleDir = FileName(s.MODULE_DIRECTORY, kMaxFileSpec);
 }
 
 void MenuDataToSettings(const TMenuData& d, SETTINGS& s) {

@@ -22,7 +22,7 @@ TEST(MenuData, DefaultsComeOverWithTheCommandCharacterInTheBrackets) {
   EXPECT_EQ(d.ModuleDir, "");
 }
 
-TEST(MenuData, EveryBlankIsRemovedAndTheRoundTripKeepsTheRest) {
+TEST(MenuData, SyntaxBlanksAreRemovedFileNamesKeepTheirsAndTheRoundTripKeepsTheRest) {
   SETTINGS s = DefaultSettings();
   s.LEFT_COMMENT = MakeTextLine("/ **");  // an inner blank
   s.REPORT_FILE = MakeFileSpec("out/my report.rpt");
@@ -36,8 +36,8 @@ TEST(MenuData, EveryBlankIsRemovedAndTheRoundTripKeepsTheRest) {
   TMenuData d;
   SettingsToMenuData(s, d);
   EXPECT_EQ(d.LeftComment, "/**");
-  EXPECT_EQ(d.ReportFile, "out/myreport.rpt");
-  EXPECT_EQ(d.Sources[1], "docs/bc.txt");
+  EXPECT_EQ(d.ReportFile, "out/my report.rpt");
+  EXPECT_EQ(d.Sources[1], " docs/b c.txt");
   EXPECT_EQ(d.Modules[0].Name, "main.pas");
   EXPECT_EQ(d.Modules[0].Dir, "src/");
   EXPECT_EQ(d.ExtractionMode, "EXTRACTED");
@@ -46,6 +46,8 @@ TEST(MenuData, EveryBlankIsRemovedAndTheRoundTripKeepsTheRest) {
   MenuDataToSettings(d, back);
   EXPECT_EQ(TextOf(back.LEFT_COMMENT), "/**");
   EXPECT_EQ(TextOf(back.INPUT_FILES[0]), "docs/a.txt");
+  EXPECT_EQ(TextOf(back.INPUT_FILES[1]), " docs/b c.txt");
+  EXPECT_EQ(TextOf(back.REPORT_FILE), "out/my report.rpt");
   EXPECT_EQ(back.INPUT_COUNT, 2);
   EXPECT_EQ(TrimmedText(back.MODULES_MODE), "EXTRACTED");
   EXPECT_EQ(TextOf(back.MODULE_DIRECTORY), "gen/");
