@@ -4,6 +4,10 @@
 #include <cstdio>
 
 #include "engine/diag/diagnostics.h"
+#include "engine/scan/line_recognizer.h"
+#include "engine/scan/option_scanner.h"
+#include "engine/scan/source_scanner.h"
+#include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -98,7 +102,10 @@ void RUN_ENGINE() {
   FT_INIT();
   ST_INIT();
   SP_INIT();
+  SCAN_LINE_INIT();
+  SCAN_OPTIONS_INIT();
   DIAGNOST_INIT();
+  STUB_LIST list{nullptr, nullptr};
 
   OpenReportFile(settings);
 
@@ -109,9 +116,10 @@ void RUN_ENGINE() {
   ReportBoth(BannerLine("NoRK version 2.1"));
   ReportBoth("");
   ReportBoth(BannerLine("Busy scanning"));
+  SCAN_FILES(list, settings);
   EndBanner("End scanning");
 
-  const bool stubs_exist = false;
+  const bool stubs_exist = list.first != nullptr;
   if (stubs_exist) {
     BusyBanner("Busy analysing");
     EndBanner("End analysing");

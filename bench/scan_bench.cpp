@@ -1,0 +1,86 @@
+// Scanning a document of many stubs: recognition, option scanning and stub
+// building together, from the first line read to the last record built.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "engine/diag/diagnostics.h"
+#include "engine/scan/line_recognizer.h"
+#include "engine/scan/option_scanner.h"
+#include "engine/scan/source_scanner.h"
+#include "engine/scan/stub_tables.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+#include "settings/file_access.h"
+#include "settings/settings.h"
+
+namespace nork {
+namespace {
+
+// A scratch directory made current for the segment store's file.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "nork-bench-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(home_);
+    std::filesystem::remove_all(path_);
+  }
+
+ private:
+  std::filesystem::path path_, home_;
+};
+
+// Per stub: a documentation line, a command line with options, code, a
+// slot with an option, more code and the END line. Five lines are stored.
+void WriteDocument(const std::string& name, int stubs) {
+  std::ofstream out(name);
+  for (int i = 0; i < stubs; ++i) {
+    out << "Some documentation about part " << i << " of the program.\n"
+        << "(*** S" << i << " #INDENT ON #LI ***)\n"
+        << "    x := " << i << ";\n"
+        << "    (*** P #OPTIONAL ***)\n"
+        << "    y := x + 1;\n"
+        << "(*** ENDOF ***)\n";
+  }
+}
+
+void BM_ScanStubs(benchmark::State& state) {
+  const int stubs = static_cast<int>(state.range(0));
+  ScratchDir dir;
+  WriteDocument("doc.txt", stubs);
+  SETTINGS settings = DefaultSettings();
+  settings.INPUT_COUNT = 1;
+  settings.INPUT_FILES[0] = MakeFileSpec("doc.txt");
+  setenv("NORK_DIR", "no-messages", 1);
+  std::ostream quiet(nullptr);
+  SetTerminal(&quiet);
+  for (auto _ : state) {
+    FT_INIT();
+    ST_INIT();
+    SP_INIT();
+    SCAN_LINE_INIT();
+    SCAN_OPTIONS_INIT();
+    DIAGNOST_INIT();
+    STUB_LIST list{nullptr, nullptr};
+    SCAN_FILES(list, settings);
+    benchmark::DoNotOptimize(list.last);
+    ST_DONE();
+  }
+  SetTerminal(nullptr);
+  state.SetComplexityN(stubs);
+  state.SetItemsProcessed(state.iterations() * stubs);
+}
+BENCHMARK(BM_ScanStubs)->RangeMultiplier(2)->Range(512, 4096)->Complexity(benchmark::oN);
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,45 @@
+// Command line recognition: decides for one source line whether it opens a
+// stub or slot, ends a stub, continues a command, is a rule of command
+// characters, or is plain text. The name that a command line carries is
+// gathered, upper-cased, in the string package's collecting buffer; where the
+// options begin is noted in the line record.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+#include "settings/settings.h"
+
+namespace nork {
+
+enum LINE_CLASS : uint8_t {
+  CMD_LINE = 0,      // a command line whose name does not begin with the END string
+  END_LINE = 1,      // a command line whose name begins with the END string
+  BRACKET_LINE = 2,  // bracketed, but without the command character at both inner ends
+  RULE_LINE = 3,     // bracketed, nothing but command characters between the brackets
+  PLAIN_LINE = 4,    // too short, or not bracketed at both ends
+};
+
+// Travels with a line between the recogniser and its callers.
+struct SCAN_RESULT {
+  SP_STRING name;         // filled by the stub builder from the collecting buffer
+  LINE_CLASS line_class;  // the verdict on the line
+  bool marker_seen;       // the current command's option marker has been seen
+};
+
+// Sets up the name characters. Also empties the stub and slot tables, so
+// that every run starts from nothing.
+void SCAN_LINE_INIT();
+
+// Classifies line, which must be longer than both brackets together.
+// Collects the name into the buffer (after CMD_LINE, END_LINE, BRACKET_LINE;
+// the buffer is empty otherwise), may set the line's marker position and
+// result.marker_seen, and records the warnings for half-written command lines.
+void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings);
+
+// The class of line as the scanner's callers decide it: SCAN_LINE for a line
+// longer than both brackets together, PLAIN_LINE without a call otherwise.
+void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings);
+
+}  // namespace nork

@@ -1,0 +1,78 @@
+#include "engine/scan/source_scanner.h"
+
+#include <string>
+
+#include "engine/diag/diagnostics.h"
+#include "engine/scan/line_recognizer.h"
+#include "engine/scan/stub_builder.h"
+#include "engine/text/report.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+
+namespace nork {
+namespace {
+
+constexpr ST_SEGMENT kNoSegment{0, -1};
+
+void ReportWithFile(std::string_view text, const FILE_SPEC& spec) {
+  std::string line(text);
+  line += TextOf(spec);
+  ReportBoth(line);
+}
+
+// Every file is checked, also after a failure.
+bool AllSourcesOpen(const SETTINGS& settings) {
+  bool ok = true;
+  for (int i = 0; i < settings.INPUT_COUNT; ++i) {
+    if (FT_CHECK_SOURCE(settings.INPUT_FILES[i]) != 0) {
+      ReportWithFile("ERROR checking source file:  ", settings.INPUT_FILES[i]);
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Between stubs: command lines open stubs, everything else is passed over
+// unless it looks like a broken command line.
+void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
+  LINE_RECORD line{};
+  SCAN_RESULT result{SP_STRING{0, -1}, PLAIN_LINE, false};
+  while (!FT_END_OF_SOURCE()) {
+    FT_GET_LN(line);
+    result.marker_seen = false;
+    SP_CLEAR_BUFFER();
+    ClassifyLine(result, line, settings);
+    switch (result.line_class) {
+      case CMD_LINE:
+        BUILD_C_S(list, settings, line, result);
+        break;
+      case END_LINE:
+        DIAGNOST_ENTRY(kWarning, "SCAN_FILES (2.2)", line, kNoSegment, MakeTextLine(""));
+        break;
+      case BRACKET_LINE:
+        DIAGNOST_ENTRY(kError, "SCAN_FILES (2.3)", line, kNoSegment, MakeTextLine(""));
+        break;
+      case RULE_LINE:
+      case PLAIN_LINE:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void SCAN_FILES(STUB_LIST& list, const SETTINGS& settings) {
+  if (!AllSourcesOpen(settings)) return;
+  for (int i = 0; i < settings.INPUT_COUNT; ++i) {
+    const FILE_SPEC& spec = settings.INPUT_FILES[i];
+    if (FT_OPEN_SOURCE(spec) != 0) {
+      ReportWithFile("ERROR opening source file:  ", spec);
+      continue;
+    }
+    ReportWithFile("Scanning file: ", spec);
+    ScanSource(list, settings);
+    FT_CLOSE_SOURCE();
+  }
+}
+
+}  // namespace nork

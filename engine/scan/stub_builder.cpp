@@ -1,0 +1,186 @@
+#include "engine/scan/stub_builder.h"
+
+#include "engine/diag/diagnostics.h"
+#include "engine/scan/option_scanner.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/string_package.h"
+
+namespace nork {
+namespace {
+
+constexpr ST_SEGMENT kNoSegment{0, -1};
+
+// The working values of one call.
+struct Build {
+  STUB_LIST& list;
+  const SETTINGS& settings;
+  LINE_RECORD line;
+  SCAN_RESULT result;
+  SLOT* slot = nullptr;  // the current slot record
+  BUILD_STATE state = STUB_HEADER;
+  bool done = false;
+
+  STUB* stub() const { return list.last; }
+};
+
+// The collected name, joined onto name.
+void JoinName(Build& b, SP_STRING& name) {
+  SP_BUFFER_TO_STR(b.result.name);
+  SP_CONC_STR(name, b.result.name);
+}
+
+void NewStubFromLine(Build& b) {
+  STUB* stub = NewStub();
+  if (b.list.last == nullptr) {
+    b.list.first = stub;
+  } else {
+    b.list.last->next = stub;
+  }
+  b.list.last = stub;
+  ST_PUT_SEG(b.line, stub->command);
+  JoinName(b, stub->name);
+  b.slot = nullptr;
+  b.state = STUB_HEADER;
+}
+
+// A slot record behind the current one, without name or command.
+SLOT* AppendSlot(Build& b) {
+  SLOT* slot = NewSlot();
+  if (b.slot == nullptr) {
+    b.stub()->slots = slot;
+  } else {
+    b.slot->next = slot;
+  }
+  b.slot = slot;
+  return slot;
+}
+
+void NewSlotFromLine(Build& b) {
+  SLOT* slot = AppendSlot(b);
+  ST_PUT_SEG(b.line, slot->command);
+  JoinName(b, slot->name);
+  b.state = SLOT_HEADER;
+}
+
+void ScanOptions(Build& b, OPTIONS& options, ST_SEGMENT command) {
+  SCAN_OPTIONS(options, command, b.settings, b.state);
+  b.result.marker_seen = false;
+}
+
+// The options of the record whose command or code is open: the stub in its
+// header, the current slot record afterwards.
+void ScanOpenRecord(Build& b) {
+  if (b.state == STUB_HEADER) {
+    ScanOptions(b, b.stub()->options, b.stub()->command);
+  } else {
+    ScanOptions(b, b.slot->options, b.slot->command);
+  }
+}
+
+void OnCommandLine(Build& b) {
+  ScanOpenRecord(b);
+  if (b.stub()->options.QUICK_FLAG) {
+    NewStubFromLine(b);
+  } else {
+    NewSlotFromLine(b);
+  }
+}
+
+void OnEndLine(Build& b) {
+  ScanOpenRecord(b);
+  SP_BUFFER_TO_STR(b.result.name);
+  b.done = true;
+  b.state = ENDED;
+  SLOT* end = AppendSlot(b);
+  ScanOptions(b, end->options, end->command);  // still empty: the END line's options stay unread
+  ST_PUT_SEG(b.line, end->command);
+  SP_CONC_STR(end->name, b.result.name);
+}
+
+void OnBracketLine(Build& b) {
+  if (b.state == STUB_HEADER) {
+    ST_PUT_LN(b.line, b.stub()->command);
+    JoinName(b, b.stub()->name);
+  } else if (b.state == SLOT_HEADER) {
+    ST_PUT_LN(b.line, b.slot->command);
+    JoinName(b, b.slot->name);
+  } else {
+    DIAGNOST_ENTRY(kWarning, "BUILD_C_S (12)", b.line, kNoSegment, MakeTextLine(""));
+  }
+}
+
+void OnRuleLine(Build& b) {
+  if (b.state == STUB_HEADER) {
+    ST_PUT_LN(b.line, b.stub()->command);
+  } else if (b.state == SLOT_HEADER) {
+    ST_PUT_LN(b.line, b.slot->command);
+  } else {
+    ST_PUT_LN(b.line, b.slot->code);
+  }
+}
+
+void OnPlainLine(Build& b) {
+  const bool blank_ends_stub = FT_GET_LENGTH(b.line) == 0;
+  if (b.state == STUB_HEADER) {
+    ScanOptions(b, b.stub()->options, b.stub()->command);
+    if (b.stub()->options.QUICK_FLAG && blank_ends_stub) {
+      b.done = true;
+      return;
+    }
+    ST_PUT_SEG(b.line, AppendSlot(b)->code);  // the leading record
+    b.state = CODE;
+  } else if (b.state == SLOT_HEADER) {
+    ST_PUT_SEG(b.line, b.slot->code);
+    b.state = CODE;
+  } else if (b.stub()->options.QUICK_FLAG && blank_ends_stub) {
+    ScanOptions(b, b.slot->options, b.slot->command);
+    b.done = true;
+  } else {
+    ST_PUT_LN(b.line, b.slot->code);
+  }
+}
+
+void OnLine(Build& b) {
+  switch (b.result.line_class) {
+    case CMD_LINE:
+      OnCommandLine(b);
+      break;
+    case END_LINE:
+      OnEndLine(b);
+      break;
+    case BRACKET_LINE:
+      OnBracketLine(b);
+      break;
+    case RULE_LINE:
+      OnRuleLine(b);
+      break;
+    case PLAIN_LINE:
+      OnPlainLine(b);
+      break;
+  }
+}
+
+// The file ended inside the stub.
+void OnEndOfSource(Build& b) {
+  ScanOpenRecord(b);
+  if (!b.stub()->options.QUICK_FLAG) {
+    LINE_RECORD no_line = b.line;
+    FT_CLEAR_LN(no_line);
+    DIAGNOST_ENTRY(kWarning, "BUILD_C_S (22)", no_line, b.stub()->command, MakeTextLine(""));
+  }
+}
+
+}  // namespace
+
+void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, LINE_RECORD line, SCAN_RESULT result) {
+  Build b{list, settings, line, result};
+  NewStubFromLine(b);
+  while (!b.done && !FT_END_OF_SOURCE()) {
+    FT_GET_LN(b.line);
+    ClassifyLine(b.result, b.line, settings);
+    OnLine(b);
+  }
+  if (!b.done) OnEndOfSource(b);
+}
+
+}  // namespace nork
