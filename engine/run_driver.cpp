@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/generate/module_generator.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
 #include "engine/scan/source_scanner.h"
@@ -122,8 +124,10 @@ void RUN_ENGINE() {
   const bool stubs_exist = list.first != nullptr;
   if (stubs_exist) {
     BusyBanner("Busy analysing");
+    ANALYSE(list);
     EndBanner("End analysing");
     BusyBanner("Busy generating");
+    GENMOD(list, settings);
     EndBanner("End generating");
     end_time = CLOCK_MS();
   }

@@ -1,0 +1,81 @@
+#include "engine/analysis/analyser.h"
+
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/analysis/circularity_check.h"
+#include "engine/analysis/twin_order.h"
+#include "engine/diag/diagnostics.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+
+namespace nork {
+namespace {
+
+// Names are compared by their characters (SP_EQUAL_STR); hashing the same
+// characters finds a name without walking the list.
+std::string_view NameOf(const STUB& stub) {
+  return SP_VIEW(stub.name);
+}
+
+void ReportMultipleFillers(SLOT& slot) {
+  LINE_RECORD none{};
+  FT_CLEAR_LN(none);
+  DIAGNOST_ENTRY(kError, "ANALYSE (4.1)", none, slot.command, MakeTextLine(""));
+  slot.options.MULTIPLE_FLAG = true;
+}
+
+void FillSlot(SLOT& slot, const std::unordered_map<std::string_view, STUB*>& heads) {
+  if (SP_EMPTY_STR(slot.name)) return;
+  const auto found = heads.find(SP_VIEW(slot.name));
+  if (found == heads.end()) return;
+  slot.stub = found->second;
+  if (!slot.options.MULTIPLE_FLAG && slot.stub->twin != nullptr) ReportMultipleFillers(slot);
+}
+
+}  // namespace
+
+void BuildNameList(const STUB_LIST& list, NAME_LIST& names) {
+  std::unordered_set<std::string_view> named;
+  NAME_ENTRY** tail = &names.first;
+  while (*tail != nullptr) tail = &(*tail)->next;
+  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    if (!SP_EMPTY_STR(stub->name) && !named.insert(NameOf(*stub)).second) continue;
+    *tail = &names.entries.emplace_back(NAME_ENTRY{stub, nullptr});
+    tail = &(*tail)->next;
+  }
+}
+
+void ChainTwins(const STUB_LIST& list) {
+  std::unordered_map<std::string_view, STUB*> last_of_name;
+  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    if (SP_EMPTY_STR(stub->name)) continue;
+    auto [place, fresh] = last_of_name.try_emplace(NameOf(*stub), stub);
+    if (!fresh) {
+      place->second->twin = stub;
+      place->second = stub;
+    }
+  }
+}
+
+void FillSlots(const STUB_LIST& list, const NAME_LIST& names) {
+  std::unordered_map<std::string_view, STUB*> heads;
+  for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
+    if (!SP_EMPTY_STR(entry->stub->name)) heads.try_emplace(NameOf(*entry->stub), entry->stub);
+  }
+  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    for (SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) FillSlot(*slot, heads);
+  }
+}
+
+void ANALYSE(STUB_LIST& list) {
+  NAME_LIST names;
+  BuildNameList(list, names);
+  ChainTwins(list);
+  ORDER_TWINS(names);
+  FillSlots(list, names);
+  CHECK_CIRCULARITY(list, names);
+}
+
+}  // namespace nork

@@ -1,0 +1,159 @@
+#include "engine/analysis/circularity_check.h"
+
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/text/report.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+
+namespace nork {
+namespace {
+
+// Bits of STUB::mark while the check runs. kOnPath: the stub lies on the
+// current search path. kAcyclic: a search from the stub ended without
+// finding a cycle, so nothing below it reaches a stub on any path that leads
+// to it (that stub would close a cycle below it); links are only ever cut,
+// so this stays true and a second search below it could find nothing. Shared
+// sub-stubs are thus searched once, not once per path.
+constexpr uint8_t kOnPath = 1;
+constexpr uint8_t kAcyclic = 2;
+
+constexpr std::string_view kDashes =
+    "------------------------------------"
+    "------------------------------------";
+
+// State of one search from a main stub. `marked` holds every stub whose
+// kOnPath bit was set since the last clearing, separator copies included, so
+// that clearing all marks reaches copies as well as members of the stub list.
+struct Search {
+  bool found = false;     // a cycle was detected and the search is unwinding
+  bool reported = false;  // the current trace back has its header and its cut
+  std::vector<STUB*> marked;
+};
+Search g_search;
+
+bool IsMainStub(const STUB& stub) {
+  return !SP_EMPTY_STR(stub.options.FILE_NAME);
+}
+
+void SetMark(STUB& stub) {
+  stub.mark |= kOnPath;
+  g_search.marked.push_back(&stub);
+}
+
+void ClearMark(STUB& stub) {
+  stub.mark &= static_cast<uint8_t>(~kOnPath);
+}
+
+void ClearAllMarks() {
+  for (STUB* stub : g_search.marked) ClearMark(*stub);
+  g_search.marked.clear();
+}
+
+void WriteSegment(ST_SEGMENT segment) {
+  ST_WRITE_SEG(segment, 0, kTargetTerminal);
+  if (REPORT_OPEN) ST_WRITE_SEG(segment, 0, kTargetReport);
+}
+
+// One level of a trace back. The first level of a trace back also cuts the
+// slot that closed the cycle. The empty line that ends a level goes to the
+// terminal only.
+void TRACE_BACK(STUB& stub, SLOT& slot) {
+  if (!g_search.reported) {
+    slot.stub = nullptr;
+    g_search.reported = true;
+    ReportBoth("Circularity detected !!! TRACE BACK:");
+    ReportBoth("slot:");
+    WriteSegment(slot.command);
+    ReportBoth("");
+  }
+  if (!IsMainStub(stub)) {
+    ReportBoth("Stub:");
+    WriteSegment(stub.command);
+  } else {
+    ReportBoth("Main stub:");
+    WriteSegment(stub.command);
+    ReportBoth(kDashes);
+  }
+  ReportTerminal("");
+}
+
+void SEARCH_CIRCULARITY(STUB& stub);
+
+// The filler of a slot and its twins, in chain order; true when a cycle was
+// found below one of them.
+bool SearchFillers(STUB& filler) {
+  for (STUB* twin = &filler; twin != nullptr; twin = twin->twin) {
+    SEARCH_CIRCULARITY(*twin);
+    if (g_search.found) return true;
+  }
+  return false;
+}
+
+void RestartSearch(STUB& main_stub) {
+  g_search.found = false;
+  g_search.reported = false;
+  ClearAllMarks();
+  SEARCH_CIRCULARITY(main_stub);
+}
+
+// A cycle was found below stub through slot: each level prints itself while
+// the search unwinds; a main stub ends the trace back and searches again
+// from the start, now without the cut link.
+void CycleBelow(STUB& stub, SLOT& slot) {
+  TRACE_BACK(stub, slot);
+  if (IsMainStub(stub)) RestartSearch(stub);
+}
+
+void SEARCH_CIRCULARITY(STUB& stub) {
+  if ((stub.mark & kOnPath) != 0) {
+    g_search.found = true;
+    return;
+  }
+  if ((stub.mark & kAcyclic) != 0) return;
+  SetMark(stub);
+  for (SLOT* slot = stub.slots; slot != nullptr; slot = slot->next) {
+    if (slot->stub == nullptr) continue;
+    STUB& filler = *slot->stub;
+    if (SearchFillers(filler)) {
+      CycleBelow(stub, *slot);
+      return;
+    }
+    ClearMark(filler);
+  }
+  ClearMark(stub);
+  stub.mark |= kAcyclic;
+}
+
+void SearchFrom(STUB& main_stub) {
+  ClearAllMarks();
+  g_search.found = false;
+  g_search.reported = false;
+  SEARCH_CIRCULARITY(main_stub);
+}
+
+void ResetMarks(const STUB_LIST& list, const NAME_LIST& names) {
+  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) stub->mark = 0;
+  for (STUB* copy : names.separator_copies) copy->mark = 0;
+  g_search = Search{};
+}
+
+}  // namespace
+
+void CHECK_CIRCULARITY(const STUB_LIST& list, const NAME_LIST& names) {
+  ResetMarks(list, names);
+  std::unordered_set<const STUB*> heads;
+  for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
+    heads.insert(entry->stub);
+    if (IsMainStub(*entry->stub)) SearchFrom(*entry->stub);
+  }
+  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    if (IsMainStub(*stub) && !heads.contains(stub)) SearchFrom(*stub);
+  }
+  ResetMarks(list, names);
+}
+
+}  // namespace nork

@@ -1,0 +1,26 @@
+// The analyser's name list: one entry per head of a twin chain, in the order
+// of the stub list. Twin ordering rewrites and removes entries; the
+// circularity check starts its searches from them. The list owns its entries
+// and remembers the separator copies made while its chains were ordered,
+// which belong to no stub list.
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "engine/scan/stub_tables.h"
+
+namespace nork {
+
+struct NAME_ENTRY {
+  STUB* stub;  // head of the chain
+  NAME_ENTRY* next;
+};
+
+struct NAME_LIST {
+  NAME_ENTRY* first = nullptr;
+  std::deque<NAME_ENTRY> entries;       // storage; removed entries stay here unlinked
+  std::vector<STUB*> separator_copies;  // every copy made by ORDER_TWINS
+};
+
+}  // namespace nork

@@ -1,0 +1,113 @@
+#include "engine/analysis/twin_order.h"
+
+#include <iterator>
+#include <list>
+#include <vector>
+
+#include "engine/diag/diagnostics.h"
+#include "engine/text/source_file_table.h"
+
+namespace nork {
+namespace {
+
+using Chain = std::list<STUB*>;
+
+Chain ChainOf(STUB* head) {
+  Chain chain;
+  for (STUB* stub = head; stub != nullptr; stub = stub->twin) chain.push_back(stub);
+  return chain;
+}
+
+void TakeOut(Chain& chain, Chain::iterator place) {
+  (*place)->twin = nullptr;
+  chain.erase(place);
+}
+
+// Pass 1. Splicing keeps every iterator valid, so each twin is examined once
+// in the order the chain had when the pass began.
+void PlacePositionalTwins(Chain& chain) {
+  std::vector<Chain::iterator> order;
+  for (auto place = chain.begin(); place != chain.end(); ++place) order.push_back(place);
+  for (const auto place : order) {
+    const OPTIONS& options = (*place)->options;
+    if (options.DEFAULT_FLAG) {
+      if (chain.size() > 1) TakeOut(chain, place);
+    } else if (options.LEADER_FLAG) {
+      chain.splice(chain.begin(), chain, place);
+    } else if (options.TRAILER_FLAG) {
+      chain.splice(chain.end(), chain, place);
+    }
+  }
+}
+
+STUB* CopyOf(const STUB& separator, NAME_LIST& names) {
+  STUB* copy = NewStub();
+  *copy = separator;
+  copy->twin = nullptr;
+  copy->mark = 0;
+  names.separator_copies.push_back(copy);
+  return copy;
+}
+
+// Pass 2: only the first separator before the last twin counts.
+void PlaceSeparator(Chain& chain, NAME_LIST& names) {
+  if (chain.empty()) return;
+  const auto last = std::prev(chain.end());
+  auto place = chain.begin();
+  while (place != last && !(*place)->options.SEPARATOR_FLAG) ++place;
+  if (place == last) return;
+  const STUB& separator = **place;
+  TakeOut(chain, place);
+  for (auto twin = chain.begin(); std::next(twin) != chain.end(); ++twin) {
+    twin = chain.insert(std::next(twin), CopyOf(separator, names));
+  }
+}
+
+void Relink(const Chain& chain) {
+  for (auto twin = chain.begin(); twin != chain.end(); ++twin) {
+    const auto after = std::next(twin);
+    (*twin)->twin = after == chain.end() ? nullptr : *after;
+  }
+}
+
+// Pass 3: a chain with no plain twin fills no slot.
+bool HasPlainTwin(const Chain& chain) {
+  for (const STUB* stub : chain) {
+    const OPTIONS& options = stub->options;
+    if (!options.LEADER_FLAG && !options.TRAILER_FLAG && !options.SEPARATOR_FLAG) return true;
+  }
+  return false;
+}
+
+void WarnNoPlainTwin(const STUB& head) {
+  LINE_RECORD none{};
+  FT_CLEAR_LN(none);
+  DIAGNOST_ENTRY(kWarning, "ORDER_TWINS (1.5)", none, head.command, MakeTextLine(""));
+}
+
+// Orders the entry's chain; false when the entry is to be removed.
+bool OrderChain(NAME_ENTRY& entry, NAME_LIST& names) {
+  Chain chain = ChainOf(entry.stub);
+  if (chain.size() > 1) PlacePositionalTwins(chain);
+  PlaceSeparator(chain, names);
+  Relink(chain);
+  entry.stub = chain.front();
+  if (HasPlainTwin(chain)) return true;
+  WarnNoPlainTwin(*entry.stub);
+  return false;
+}
+
+}  // namespace
+
+void ORDER_TWINS(NAME_LIST& names) {
+  NAME_ENTRY** link = &names.first;
+  while (NAME_ENTRY* entry = *link) {
+    if (OrderChain(*entry, names)) {
+      link = &entry->next;
+    } else {
+      *link = entry->next;
+    }
+  }
+}
+
+}  // namespace nork

@@ -1,0 +1,106 @@
+#include "engine/generate/module_generator.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "engine/diag/diagnostics.h"
+#include "engine/generate/stub_expander.h"
+#include "engine/text/report.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
+#include "engine/text/string_package.h"
+
+namespace nork {
+namespace {
+
+constexpr std::string_view kDashes =
+    "------------------------------------------------------------------------";
+
+// An empty option value becomes "ON".
+void DefaultOn(SP_STRING& value) {
+  if (!SP_EMPTY_STR(value)) return;
+  SP_INIT_STR(value);
+  SP_ADD_CHAR('O', value);
+  SP_ADD_CHAR('N', value);
+}
+
+void RecordFailure(std::string_view tag, const STUB& stub, const TEXT_LINE& file_value) {
+  LINE_RECORD line{};
+  line.text = BlankText();
+  FT_CLEAR_LN(line);
+  DIAGNOST_ENTRY(kError, tag, line, stub.command, file_value);
+}
+
+void ReportCounts(const EXPANSION_STATE& state) {
+  const std::string open_count = std::to_string(state.open_slots);
+  ReportTerminal("Number of open slots in this module: " + open_count);
+  ReportFile(std::string("Number of open slots") + " in this module: " + open_count);
+  ReportBoth("Number of generated lines:  " + std::to_string(state.generated_lines));
+  ReportBoth(kDashes);
+  ReportBoth("");
+}
+
+// Writes one module: the file is created, the stub expanded into it, and
+// only a completed expansion is closed into place.
+void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value) {
+  if (FT_OPEN_MODULE(spec) != 0) {
+    RecordFailure("GENMOD (2.1)", stub, file_value);
+    return;
+  }
+  ReportBoth("Generating file:  " + std::string(TextOf(spec)));
+  EXPANSION_STATE state;
+  state.extra = ST_GET_INDENT(stub.command);
+  try {
+    EXPAND_STUB(&stub, state);
+  } catch (...) {
+    FT_ABANDON_MODULE();
+    throw;
+  }
+  ReportCounts(state);
+  if (FT_CLOSE_MODULE() != 0) RecordFailure("GENMOD (4.1)", stub, file_value);
+}
+
+}  // namespace
+
+bool ExtractedMode(const SETTINGS& settings) {
+  return settings.MODULES_MODE == MakeText("EXTRACTED");
+}
+
+int ListedEntry(const SETTINGS& settings, const TEXT_LINE& file_value) {
+  const int count = std::clamp<int>(settings.MODULE_COUNT, 0, kMaxModules);
+  int listed = -1;
+  for (int i = 0; i < count; ++i) {
+    if (settings.MODULES[static_cast<size_t>(i)].NAME.text == file_value.text) listed = i;
+  }
+  return listed;
+}
+
+std::optional<FILE_SPEC> ModuleSpec(const FILE_SPEC& directory, const TEXT_LINE& file_value) {
+  std::string name(TextOf(directory));
+  name += TextOf(file_value);
+  if (name.size() > static_cast<size_t>(kFieldWidth)) return std::nullopt;
+  return MakeFileSpec(name);
+}
+
+void GENMOD(STUB_LIST list, const SETTINGS& settings) {
+  const bool extracted = ExtractedMode(settings);
+  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
+    DefaultOn(stub->options.INDENT_VALUE);
+    DefaultOn(stub->options.COMMENT_VALUE);
+    TEXT_LINE file_value{};
+    SP_EXTR_STR(stub->options.FILE_NAME, file_value);
+    const int listed = ListedEntry(settings, file_value);
+    if (extracted != (listed >= 0)) continue;
+    const FILE_SPEC& directory = extracted ? settings.MODULES[static_cast<size_t>(listed)].DIRECTORY
+                                           : settings.MODULE_DIRECTORY;
+    const std::optional<FILE_SPEC> spec = ModuleSpec(directory, file_value);
+    if (!spec) {
+      RecordFailure("GENMOD (2.1)", *stub, file_value);
+      continue;
+    }
+    WriteModule(*stub, *spec, file_value);
+  }
+}
+
+}  // namespace nork

@@ -1,0 +1,29 @@
+// Module generation: every main stub (a stub with a FILE name) describes one
+// module file. The settings' module list and mode decide which modules are
+// written and where; each selected module is created, reported, written by
+// the stub expansion, its counts reported, and closed.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "engine/scan/stub_tables.h"
+#include "settings/settings.h"
+
+namespace nork {
+
+// Writes the selected modules in stub-list order. Gives every main stub met
+// the value "ON" for an empty INDENT or COMMENT. A stop during an expansion
+// abandons that module (the previous file stays as it was) and passes on.
+void GENMOD(STUB_LIST list, const SETTINGS& settings);
+
+// True when MODULES_MODE is exactly "EXTRACTED" followed by blanks.
+bool ExtractedMode(const SETTINGS& settings);
+// The index of the last module-list entry whose NAME equals the FILE value
+// in all 132 characters, or -1 when none does.
+int ListedEntry(const SETTINGS& settings, const TEXT_LINE& file_value);
+// The directory followed directly by the FILE value; nothing when the two
+// together exceed 132 characters.
+std::optional<FILE_SPEC> ModuleSpec(const FILE_SPEC& directory, const TEXT_LINE& file_value);
+
+}  // namespace nork

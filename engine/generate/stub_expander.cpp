@@ -1,0 +1,144 @@
+#include "engine/generate/stub_expander.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/text/report.h"
+#include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
+
+namespace nork {
+namespace {
+
+constexpr std::string_view kOpenSlotsHeader = "The following open slots are found:";
+constexpr size_t kFileSpecShown = 80;
+
+// The line writer takes 16-bit indents; nesting never comes near the limit,
+// but a value beyond it is held at the limit instead of wrapping.
+int16_t WriterIndent(int32_t columns) {
+  return static_cast<int16_t>(std::clamp<int32_t>(columns, std::numeric_limits<int16_t>::min(),
+                                                  std::numeric_limits<int16_t>::max()));
+}
+
+// The extra indentation of a record whose INDENT value is `indent_value`.
+int32_t IndentFor(SP_STRING indent_value, const EXPANSION_STATE& state) {
+  return OptionOn(indent_value) ? state.extra : 0;
+}
+
+// Writes a segment to the module file and counts its lines.
+void WriteCounted(ST_SEGMENT seg, int32_t extra, EXPANSION_STATE& state) {
+  ST_WRITE_SEG(seg, WriterIndent(extra), kTargetModule);
+  state.generated_lines += ST_NUMBER_OF_LINES(seg);
+}
+
+// INDENT and COMMENT are handed down only where the record has none of its
+// own; LINENUMBER always.
+void PassDown(const OPTIONS& from, OPTIONS& to) {
+  if (SP_EMPTY_STR(to.INDENT_VALUE)) to.INDENT_VALUE = from.INDENT_VALUE;
+  if (SP_EMPTY_STR(to.COMMENT_VALUE)) to.COMMENT_VALUE = from.COMMENT_VALUE;
+  to.LINENUMBER_FLAG = from.LINENUMBER_FLAG;
+}
+
+// True when inserting the filler chain headed by `head` would re-enter a
+// stub that is being expanded.
+bool ChainOnPath(const STUB* head, const EXPANSION_STATE& state) {
+  for (const STUB* s = head; s != nullptr; s = s->twin) {
+    if (state.path.contains(s)) return true;
+  }
+  return false;
+}
+
+// The comment that stands for r's command line, at the command's stored indent.
+void WriteLineNumber(const STUB& r, int32_t extra, EXPANSION_STATE& state) {
+  int32_t first_line = 0;
+  int32_t last_line = 0;
+  ST_GET_LINE_RANGE(r.command, first_line, last_line);
+  FILE_SPEC spec{};
+  ST_GET_FILE_SPEC(r.command, spec);
+  const std::string text = LineNumberComment(first_line, TextOf(spec), ST_GET_LENGTH(r.command));
+  LINE_RECORD line{};
+  line.text = MakeText(text);
+  line.indent = ST_GET_INDENT(r.command);
+  line.length = static_cast<int16_t>(text.size());
+  FT_PUT_LN(line, WriterIndent(extra), kTargetModule);
+  ++state.generated_lines;
+}
+
+// Lists one open slot on the terminal and in the report file; the header
+// comes before the first open slot of the module.
+void ReportOpenSlot(const SLOT& q, EXPANSION_STATE& state) {
+  if (state.open_slots == 0) {
+    ReportBoth(kOpenSlotsHeader);
+    ReportBoth("");
+  }
+  ST_WRITE_SEG(q.command, 0, kTargetTerminal);
+  ReportTerminal("");
+  if (REPORT_OPEN) {
+    ST_WRITE_SEG(q.command, 0, kTargetReport);
+    ReportFile("");
+  }
+  ++state.open_slots;
+}
+
+// A record without a filler: the leading record, an open slot or the end
+// record. Its lines go to the module; an open slot that is neither OPTIONAL
+// nor the last record is listed.
+void ExpandUnfilled(const STUB& r, const SLOT& q, EXPANSION_STATE& state) {
+  const int32_t extra = IndentFor(q.options.INDENT_VALUE, state);
+  if (OptionOn(r.options.COMMENT_VALUE)) WriteCounted(q.command, extra, state);
+  WriteCounted(q.code, extra, state);
+  if (q.next != nullptr && !SP_EMPTY_STR(q.name) && !q.options.OPTIONAL_FLAG) {
+    ReportOpenSlot(q, state);
+  }
+}
+
+// A filled slot: every stub of the filler's twin chain at the slot's column,
+// then the slot's own code.
+void ExpandFilled(SLOT& q, EXPANSION_STATE& state) {
+  const int32_t e0 = state.extra;
+  const int32_t column = e0 + ST_GET_INDENT(q.command);
+  for (STUB* filler = q.stub; filler != nullptr; filler = filler->twin) {
+    PassDown(q.options, filler->options);
+    state.extra = column;
+    EXPAND_STUB(filler, state);
+  }
+  state.extra = e0;
+  WriteCounted(q.code, IndentFor(q.options.INDENT_VALUE, state), state);
+}
+
+}  // namespace
+
+bool OptionOn(SP_STRING value) {
+  return SP_GET_CHAR(1, value) == 'O' && SP_GET_CHAR(2, value) == 'N';
+}
+
+std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
+                              int16_t command_length) {
+  std::string text = "(** Line: " + std::to_string(line_number) + "   File: ";
+  text += file_spec.substr(0, kFileSpecShown);
+  if (static_cast<int>(text.size()) <= command_length - 4) {
+    text.resize(static_cast<size_t>(command_length - 3), ' ');
+  }
+  text += "**)";
+  if (text.size() > static_cast<size_t>(kFieldWidth)) text.resize(kFieldWidth);
+  return text;
+}
+
+void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
+  state.extra -= ST_GET_INDENT(r->command);
+  const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
+  state.path.insert(r);
+  if (r->options.LINENUMBER_FLAG) WriteLineNumber(*r, own_extra, state);
+  if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state);
+  for (SLOT* q = r->slots; q != nullptr; q = q->next) {
+    PassDown(r->options, q->options);
+    if (q->stub == nullptr || ChainOnPath(q->stub, state)) {
+      ExpandUnfilled(*r, *q, state);
+    } else {
+      ExpandFilled(*q, state);
+    }
+  }
+  state.path.erase(r);
+}
+
+}  // namespace nork

@@ -1,0 +1,43 @@
+// Stub expansion: writes one stub into the open module file, its own stored
+// lines in order and, in place of every filled slot, the expansion of the
+// filling stub and of all its twins, recursively. Decides the indentation of
+// every written line, copies command lines when COMMENT asks for it, writes a
+// line-number comment when LINENUMBER asks for it, counts the written lines
+// and lists the open slots on the terminal and in the report file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/scan/stub_tables.h"
+
+namespace nork {
+
+// The expansion state of one module, shared by every level of its expansion.
+// The counts are wide: twins and shared stubs can multiply a module's lines
+// far beyond what 16 bits hold.
+struct EXPANSION_STATE {
+  int32_t extra = 0;  // columns added to the stored indent of each written line
+  int64_t open_slots = 0;
+  int64_t generated_lines = 0;
+  std::unordered_set<const STUB*> path;  // the stubs being expanded
+};
+
+// Writes r's expansion to the module file. The module generator starts each
+// module with extra equal to the indent of the main stub's first command line.
+// A slot whose filler (or one of its twins) is already being expanded further
+// out would recurse without end; it is treated as an open slot.
+void EXPAND_STUB(STUB* r, EXPANSION_STATE& state);
+
+// True when the option value's first two characters are "ON".
+bool OptionOn(SP_STRING value);
+
+// The line-number comment "(** Line: n   File: f**)", padded with blanks to
+// the command line's length when its text leaves room, cut at 132 characters.
+// Only the first 80 characters of the file specification are used.
+std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
+                              int16_t command_length);
+
+}  // namespace nork
