@@ -194,18 +194,24 @@ void TGroup::PutEvent(const TEvent& event) {
 
 uint16_t TGroup::ExecView(TView* view) {
   if (!view) return cmCancel;
-  TView* save_current = current;
-  const bool insert = view->owner == nullptr;
-  if (insert) InsertView(view);
+  // Undone also when the modal loop is left by an exception.
+  struct Restore {
+    TGroup* group;
+    TView* view;
+    TView* save_current;
+    bool inserted;
+    ~Restore() {
+      PopModal(view);
+      view->SetState(sfModal, false);
+      if (inserted) group->Remove(view);
+      group->SetCurrent(save_current);
+    }
+  } restore{this, view, current, view->owner == nullptr};
+  if (restore.inserted) InsertView(view);
   if (view->options & ofSelectable) SetCurrent(view);
   view->SetState(sfModal, true);
   PushModal(view);
-  const uint16_t result = view->Execute();
-  PopModal(view);
-  view->SetState(sfModal, false);
-  if (insert) Remove(view);
-  SetCurrent(save_current);
-  return result;
+  return view->Execute();
 }
 
 void TGroup::SetData(const TDataRecord& record) {

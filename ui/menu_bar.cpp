@@ -15,7 +15,7 @@ int BoxWidth(const TSubMenu& menu) {
   int w = 10;
   for (const auto& item : menu.items) {
     const int k = item.key_text.empty() ? 0 : static_cast<int>(item.key_text.size()) + 2;
-    w = std::max(w, CStrLen(item.name) + k + 4);
+    w = std::max(w, CStrLen(item.name) + k + 5);
   }
   return w;
 }
@@ -32,7 +32,7 @@ TMenuBar::~TMenuBar() {
 }
 
 int TMenuBar::TitleX(int index) const {
-  int x = 1;
+  int x = 2;
   for (int i = 0; i < index; ++i) x += CStrLen(menus_[i].title) + 2;
   return x;
 }
@@ -158,6 +158,16 @@ uint16_t TMenuBar::Execute(int index) {
   if (menus_.empty()) return 0;
   OpenAt(index);
   PushModal(this);
+  // Closed also when the loop is left by an exception.
+  struct Close {
+    TMenuBar* bar;
+    ~Close() {
+      PopModal(bar);
+      if (bar->box_ && bar->box_->owner) bar->box_->owner->Remove(bar->box_.get());
+      bar->box_.reset();
+      bar->open_ = bar->item_ = -1;
+    }
+  } close{this};
   uint16_t result = 0;
   for (;;) {
     TEvent event;
@@ -188,10 +198,6 @@ uint16_t TMenuBar::Execute(int index) {
       }
     }
   }
-  PopModal(this);
-  if (box_ && box_->owner) box_->owner->Remove(box_.get());
-  box_.reset();
-  open_ = item_ = -1;
   return result;
 }
 

@@ -151,6 +151,17 @@ TEST(ModalLoop, HelpContextFollowsTheFocusedChainOfTheInnermostModalView) {
   EXPECT_EQ(seen, (std::vector<uint16_t>{25, 7, 0}));
 }
 
+TEST(ModalLoop, LeavingTheLoopByAnExceptionTakesTheViewOffTheDesktop) {
+  TScriptedEvents events;
+  RecordingApp app(events);
+  Form f;
+  events.Key(kbTab);  // then the script ends inside the loop
+  EXPECT_THROW(app.ExecView(f.dialog.get()), std::runtime_error);
+  EXPECT_EQ(f.dialog->owner, nullptr);
+  EXPECT_NE(TView::TopView(), f.dialog.get());
+  EXPECT_FALSE(f.dialog->GetState(sfModal));
+}
+
 TEST(ModalLoop, ValidViewRefusesWhatCannotBeMade) {
   struct Refusing : TDialog {
     using TDialog::TDialog;

@@ -1,0 +1,94 @@
+#include "menu/menu_data.h"
+
+#include <algorithm>
+
+namespace nork {
+
+namespace {
+
+// The whole fixed-width array without any blank, cut to max.
+std::string Squeezed(const Text132& text, size_t max) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out += c;
+  if (out.size() > max) out.resize(max);
+  return out;
+}
+
+std::string Cut(const std::string& s, size_t max) {
+  return s.substr(0, std::min(s.size(), max));
+}
+
+int16_t ClampCount(int16_t count, int max) {
+  return static_cast<int16_t>(std::clamp<int>(count, 0, max));
+}
+
+}  // namespace
+
+void SettingsToMenuData(const SETTINGS& s, TMenuData& d) {
+  d.LeftComment = Squeezed(s.LEFT_COMMENT.text, kMaxComment);
+  d.RightComment = Squeezed(s.RIGHT_COMMENT.text, kMaxComment);
+  d.CommandChar = s.COMMAND_CHAR;
+  d.EndMarker = Squeezed(s.END_STRING.text, kMaxComment);
+  d.OptionMarker = s.OPTION_MARKER;
+  d.Mode = Squeezed(s.MODE, kMaxMode);
+  d.FaultCorrection = s.FAULT_CORRECTION;
+  d.Destination = Squeezed(s.DESTINATION, kMaxDestination);
+  d.ReportFile = Squeezed(s.REPORT_FILE.text, kMaxFileSpec);
+  d.SourceCount = ClampCount(s.INPUT_COUNT, kMaxInputFiles);
+  for (int i = 0; i < d.SourceCount; ++i)
+    d.Sources[i] = Squeezed(s.INPUT_FILES[i].text, kMaxFileSpec);
+  d.ExtractionMode = Squeezed(s.MODULES_MODE, kMaxExtractionMode);
+  d.ModuleCount = ClampCount(s.MODULE_COUNT, kMaxModules);
+  for (int i = 0; i < d.ModuleCount; ++i) {
+    d.Modules[i].Name = Squeezed(s.MODULES[i].NAME.text, kMaxFileSpec);
+    d.Modules[i].Dir = Squeezed(s.MODULES[i].DIRECTORY.text, kMaxFileSpec);
+  }
+  d.ModuleDir = Squeezed(s.MODULE_DIRECTORY.text, kMaxFileSpec);
+}
+
+void MenuDataToSettings(const TMenuData& d, SETTINGS& s) {
+  s.LEFT_COMMENT = MakeTextLine(Cut(d.LeftComment, kMaxComment));
+  s.RIGHT_COMMENT = MakeTextLine(Cut(d.RightComment, kMaxComment));
+  s.COMMAND_CHAR = d.CommandChar;
+  s.END_STRING = MakeTextLine(Cut(d.EndMarker, kMaxComment));
+  s.OPTION_MARKER = d.OptionMarker;
+  s.MODE = MakeText(d.Mode);
+  s.FAULT_CORRECTION = d.FaultCorrection;
+  s.DESTINATION = MakeText(d.Destination);
+  s.REPORT_FILE = MakeFileSpec(d.ReportFile);
+  s.INPUT_COUNT = ClampCount(d.SourceCount, kMaxInputFiles);
+  for (int i = 0; i < s.INPUT_COUNT; ++i) s.INPUT_FILES[i] = MakeFileSpec(d.Sources[i]);
+  s.MODULES_MODE = MakeText(d.ExtractionMode);
+  s.MODULE_COUNT = ClampCount(d.ModuleCount, kMaxModules);
+  for (int i = 0; i < s.MODULE_COUNT; ++i) {
+    s.MODULES[i].NAME = MakeFileSpec(d.Modules[i].Name);
+    s.MODULES[i].DIRECTORY = MakeFileSpec(d.Modules[i].Dir);
+  }
+  s.MODULE_DIRECTORY = MakeFileSpec(d.ModuleDir);
+}
+
+bool SameMenuData(const TMenuData& a, const TMenuData& b) {
+  if (a.LeftComment != b.LeftComment || a.RightComment != b.RightComment ||
+      a.CommandChar != b.CommandChar || a.EndMarker != b.EndMarker ||
+      a.OptionMarker != b.OptionMarker || a.Mode != b.Mode ||
+      a.FaultCorrection != b.FaultCorrection || a.Destination != b.Destination ||
+      a.ReportFile != b.ReportFile || a.ExtractionMode != b.ExtractionMode ||
+      a.SourceCount != b.SourceCount || a.ModuleCount != b.ModuleCount ||
+      a.ModuleDir != b.ModuleDir)
+    return false;
+  for (int i = 0; i < a.SourceCount; ++i)
+    if (a.Sources[i] != b.Sources[i]) return false;
+  for (int i = 0; i < a.ModuleCount; ++i)
+    if (a.Modules[i].Dir != b.Modules[i].Dir || a.Modules[i].Name != b.Modules[i].Name)
+      return false;
+  return true;
+}
+
+TMenuData DefaultMenuData() {
+  TMenuData d;
+  SettingsToMenuData(DefaultSettings(), d);
+  return d;
+}
+
+}  // namespace nork

@@ -1,0 +1,131 @@
+// NORK_MNU in a real terminal (tmux, 80 x 25): start-up, Exit, Start
+// Extraction, the "SAVE CHANGES ?" query and the settings file argument.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "settings/settings.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+
+namespace nork::testing {
+namespace {
+
+constexpr const char* kStatusLine = "Alt-X Exit  F1 Help  F2 Sources";
+
+// The settings file the settings library writes for s.
+std::string SettingsText(const SETTINGS& s) {
+  TempDir dir;
+  TextFile f;
+  f.OpenWrite(dir / "X.INI");
+  WRITE_SETTINGS(f, s);
+  f.Close();
+  return dir.Read("X.INI");
+}
+
+class MenuProgram : public ::testing::Test {
+ protected:
+  TempDir dir;     // the program's current directory
+  TempDir status;  // its exit status, kept apart from dir
+  std::unique_ptr<TmuxSession> tmux;
+
+  void Start(const std::string& args = "") {
+    tmux = std::make_unique<TmuxSession>(
+        dir.path().string(), std::string(NORK_MNU_PATH) + " " + args, status.path().string());
+    ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Changes the mode to Auto through the Parameters dialog.
+  void ChangeASetting() {
+    tmux->Keys({"F4"});
+    ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+    tmux->Keys({"a", "M-o"});
+    ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+  }
+};
+
+TEST_F(MenuProgram, WithoutSettingsFileAltXEndsWithZeroAndWritesNothing) {
+  Start();
+  EXPECT_NE(tmux->Screen().find("Project  Settings"), std::string::npos);
+  tmux->Keys({"M-x"});
+  EXPECT_EQ(tmux->WaitForExit(), 0);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(MenuProgram, F9WritesTheDefaultSettingsFileAndEndsWithOne) {
+  Start();
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  const std::string written = dir.Read("NORK.INI");
+  EXPECT_EQ(written, SettingsText(DefaultSettings()));
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 21);
+  EXPECT_EQ(written.substr(0, 55), "This file contains data that is needed to run NORK_2.\r\n");
+}
+
+TEST_F(MenuProgram, SaveChangesQueryCancelThenProceed) {
+  Start();
+  ChangeASetting();
+  tmux->Keys({"M-x"});
+  ASSERT_TRUE(tmux->WaitFor("You have made changes that will be lost.")) << tmux->Screen();
+  tmux->Keys({"Tab", "Enter"});  // Cancel: the program keeps running
+  ASSERT_TRUE(tmux->WaitForGone("SAVE CHANGES ?")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+  tmux->Keys({"M-x"});
+  ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
+  tmux->Keys({"Enter"});  // Proceed
+  EXPECT_EQ(tmux->WaitForExit(), 0);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(MenuProgram, SaveChangesEndsTheProgramAfterTheSaveStep) {
+  Start();
+  ChangeASetting();
+  tmux->Keys({"M-x"});
+  ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
+  tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
+  EXPECT_EQ(tmux->WaitForExit(), 0);
+}
+
+TEST_F(MenuProgram, ChangingASettingBackAsksNothing) {
+  Start();
+  ChangeASetting();
+  tmux->Keys({"F4"});
+  ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"i", "M-o"});
+  ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"M-x"});
+  EXPECT_EQ(tmux->WaitForExit(), 0);
+}
+
+TEST_F(MenuProgram, ArgumentWithoutDotLoadsItsIniFile) {
+  SETTINGS s = DefaultSettings();
+  s.MODE = MakeText("AUTO_MODE");
+  s.INPUT_COUNT = 1;
+  s.INPUT_FILES[0] = MakeFileSpec("doc.txt");
+  dir.Write("PROJ.INI", SettingsText(s));
+  Start("PROJ");
+  tmux->Keys({"F9"});  // no query: the loaded settings are unchanged
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_EQ(dir.Read("NORK.INI"), dir.Read("PROJ.INI"));
+}
+
+TEST_F(MenuProgram, CorruptFileShowsItsMessageThenTheDefaults) {
+  dir.Write("NORK.INI", "nothing a settings file would hold\r\n");
+  tmux = std::make_unique<TmuxSession>(dir.path().string(), NORK_MNU_PATH, status.path().string());
+  ASSERT_TRUE(tmux->WaitFor("THE SPECIFIED INI-FILE IS CORRUPT.")) << tmux->Screen();
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("Error Message")) << tmux->Screen();
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_EQ(dir.Read("NORK.INI"), SettingsText(DefaultSettings()));
+}
+
+}  // namespace
+}  // namespace nork::testing
