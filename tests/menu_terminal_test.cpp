@@ -52,8 +52,11 @@ TEST(MenuTerminal, WithoutATerminalOneLineAndStatusTwo) {
 TEST(MenuTerminal, ATerminalTypeWithoutDescriptionEndsWithStatusTwo) {
   TempDir dir;
   TempDir status;
+  // The terminal library keeps a block from the failed start, which the leak
+  // check of the sanitizer build would report as the program's own.
   TmuxSession tmux(dir.path().string(),
-                   std::string("TERM=nork-no-such-terminal ") + NORK_MNU_PATH + " 2>err",
+                   std::string("TERM=nork-no-such-terminal ASAN_OPTIONS=detect_leaks=0 ") +
+                       NORK_MNU_PATH + " 2>err",
                    status.path().string());
   // The program ends at once, and the tmux server with it: only the exit
   // status tells.
