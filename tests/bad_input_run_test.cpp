@@ -37,7 +37,6 @@ struct BadInputCase {
   bool no_ini = false;                  // no NORK.INI at all
   std::optional<std::string> messages;  // a NORK_MSG.DAT of its own
   long long file_size_limit = 0;
-  std::string module_directory;
 
   int status = 0;
   std::string last_line = kEnd;     // the last line on the terminal
@@ -62,7 +61,6 @@ std::string IniFor(const BadInputCase& c) {
   SETTINGS s = DefaultSettings();
   s.INPUT_COUNT = static_cast<int16_t>(c.sources.size());
   for (size_t i = 0; i < c.sources.size(); ++i) s.INPUT_FILES[i] = MakeFileSpec(c.sources[i]);
-  s.MODULE_DIRECTORY = MakeFileSpec(c.module_directory);
   return SettingsFile(s);
 }
 
