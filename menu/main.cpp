@@ -1,10 +1,13 @@
 // NORK_MNU, the menu program: edits the settings and ends with status 1 when
 // the user starts an extraction (a script then runs NORK_2), else with 0.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 
 #include "menu/menu_app.h"
 #include "settings/file_access.h"
@@ -13,10 +16,25 @@
 
 namespace {
 
+// The terminal type named by TERM. Without a terminal to draw on and read
+// keys from, the program ends at once with one line and status 2 (never 1,
+// which would start an extraction); an unknown type does the same through
+// TTerminal, rather than ending the program with the terminal library's own
+// status 1.
+const char* TerminalType() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("standard input and output must be a terminal");
+  }
+  const char* type = std::getenv("TERM");
+  if (type == nullptr || *type == '\0') throw std::runtime_error("TERM is not set");
+  return type;
+}
+
 int Run(int argc, char** argv) {
   const std::string settings_file = nork::SettingsFileName(argc, argv);
+  const char* type = TerminalType();
   nork::InstallTerminalRestore();
-  nork::TTerminal terminal;
+  nork::TTerminal terminal(type, stdout, stdin);
   const char* path = std::getenv("PATH");
   const std::string program_dir =
       nork::ProgramDirectory(argc > 0 && argv[0] ? argv[0] : "", "NORK_MNU", path ? path : "");
@@ -44,6 +62,9 @@ int main(int argc, char** argv) {
     failure = detail.c_str();
   } catch (const std::bad_alloc&) {
     failure = "out of memory";
+  } catch (const std::runtime_error& error) {  // no terminal, or none it can drive
+    detail = error.what();
+    failure = detail.c_str();
   }
   nork::SetTerminal(nullptr);
   std::cout << terminal_lines.str() << std::flush;

@@ -45,15 +45,16 @@ bool Poll(int timeout_ms, Done done) {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& directory, const std::string& command,
-                         const std::string& status_dir) {
+                         const std::string& status_dir, int width, int height) {
   static std::atomic<int> counter{0};
   socket_ = "nork-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   status_file_ = status_dir + "/status";
   const std::string shell = "sh -c " + Quote(command + "; echo $? > " + Quote(status_file_));
   Tmux(
       "start-server \\; set -g status off \\; set -g default-terminal xterm-256color"
-      " \\; new-session -d -x 80 -y 25 -c " +
-      Quote(directory) + " " + Quote("TERM=xterm-256color exec " + shell));
+      " \\; new-session -d -x " +
+      std::to_string(width) + " -y " + std::to_string(height) + " -c " + Quote(directory) + " " +
+      Quote("TERM=xterm-256color exec " + shell));
   started_ = Tmux("has-session 2>&1").find("no server") == std::string::npos;
   socket_path_ = Tmux("display-message -p '#{socket_path}' 2>/dev/null");
   while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
@@ -68,6 +69,10 @@ TmuxSession::~TmuxSession() {
 
 std::string TmuxSession::Tmux(const std::string& args) const {
   return Run("tmux -L " + socket_ + " -f /dev/null " + args);
+}
+
+void TmuxSession::Resize(int width, int height) {
+  Tmux("resize-window -t 0 -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
 void TmuxSession::Keys(const std::vector<std::string>& keys) {

@@ -11,10 +11,10 @@ namespace nork::testing {
 
 class TmuxSession {
  public:
-  // Runs `command` (a shell command line) in `directory`; its exit status
-  // goes to the file "status" in status_dir.
+  // Runs `command` (a shell command line) in `directory`, on a screen of
+  // width x height; its exit status goes to the file "status" in status_dir.
   TmuxSession(const std::string& directory, const std::string& command,
-              const std::string& status_dir);
+              const std::string& status_dir, int width = 80, int height = 25);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
@@ -29,6 +29,8 @@ class TmuxSession {
   // A left click at screen column x, row y (from 0).
   void Click(int x, int y);
   std::string Screen() const;
+  // Gives the window a new size; the program gets the terminal's resize.
+  void Resize(int width, int height);
   // Polls the screen until it contains text; false after the timeout.
   bool WaitFor(const std::string& text, int timeout_ms = 10000) const;
   // Polls until the screen no longer contains text.

@@ -1,0 +1,465 @@
+// End-to-end runs of NORK_2 at the limits of the system and on bad input:
+// every run ends with its own message, never with a crash, and never loses a
+// module file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/settings.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace nork {
+namespace {
+
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::TempDir;
+
+const std::string kEnd = "See you next time !";
+const std::string kDiskFull =
+    "Error: disk full. NoRK will stop. Take care of more disk space next time.";
+
+// One run: the files it starts from and what it must end with.
+struct BadInputCase {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> files;  // written before the run
+  std::vector<std::string> sources;                        // INPUT FILES of NORK.INI
+  std::optional<std::string> ini;       // NORK.INI as given, in place of the written one
+  bool no_ini = false;                  // no NORK.INI at all
+  std::optional<std::string> messages;  // a NORK_MSG.DAT of its own
+  long long file_size_limit = 0;
+
+  int status = 0;
+  std::string last_line = kEnd;     // the last line on the terminal
+  std::vector<std::string> lines;   // lines that must be on the terminal
+  std::vector<std::string> absent;  // texts that must not be on the terminal
+  std::vector<std::pair<std::string, std::string>> outputs;  // files with their bytes afterwards
+  std::vector<std::pair<std::string, std::string>> output_lines;  // a file and one of its lines
+  bool segment_store_left = false;
+  std::string error;  // standard error contains this (empty: standard error stays empty)
+};
+
+std::string SettingsFile(const SETTINGS& s) {
+  TempDir scratch;
+  TextFile f;
+  f.OpenWrite(scratch / "INI");
+  WRITE_SETTINGS(f, s);
+  f.Close();
+  return scratch.Read("INI");
+}
+
+std::string IniFor(const BadInputCase& c) {
+  SETTINGS s = DefaultSettings();
+  s.INPUT_COUNT = static_cast<int16_t>(c.sources.size());
+  for (size_t i = 0; i < c.sources.size(); ++i) s.INPUT_FILES[i] = MakeFileSpec(c.sources[i]);
+  return SettingsFile(s);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+  for (const std::string& l : Lines(text)) {
+    if (l == line) return true;
+  }
+  return false;
+}
+
+// --- documents -------------------------------------------------------------
+
+std::string Repeat(const std::string& line, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += line;
+  return text;
+}
+
+// A main stub written to `file` with the given code lines; its module is the
+// same text, since a main stub copies its command lines.
+std::string MainStub(const std::string& file, const std::string& code) {
+  return "(*** MAIN # FILE \"" + file + "\" ***)\n" + code + "(*** ENDOF MAIN ***)\n";
+}
+
+// `count` stubs without code, 120-character names: with the name ENDOF of
+// each END line they take 125 * count characters of the string space.
+std::string NamedStubs(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    std::string name = "N" + std::to_string(i);
+    name.resize(120, 'X');
+    text += "(*** " + name + " ***)\n(*** ENDOF ***)\n";
+  }
+  return text;
+}
+
+// The i-th of the shortest names that do not begin with Z: 36 of one
+// character, 36 * 37 of two, then three.
+std::string ChainName(int i) {
+  const std::string all = ".0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const std::string first = all.substr(0, 36);
+  auto at = [](const std::string& set, int k) { return set[static_cast<size_t>(k)]; };
+  if (i < 36) return {at(first, i)};
+  i -= 36;
+  if (i < 36 * 37) return {at(first, i / 37), at(all, i % 37)};
+  i -= 36 * 37;
+  return {at(first, i / (37 * 37)), at(all, i / 37 % 37), at(all, i % 37)};
+}
+
+// Stub i holds a slot for stub i + 1, `depth` stubs deep, under the END
+// string Z; the last one holds the line "deepest". Each level takes 3 stored
+// lines and its name twice plus the END line's Z in the string space, so
+// 9,600 levels are about as deep as the 65,000 characters allow.
+std::string Chain(int depth) {
+  std::string text = "(*** " + ChainName(0) + " # FILE \"deep.out\" ***)\n";
+  for (int i = 1; i < depth; ++i) {
+    text += "(*** " + ChainName(i) + " ***)\n(*** Z ***)\n(*** " + ChainName(i) + " ***)\n";
+  }
+  return text + "deepest\n(*** Z ***)\n";
+}
+
+std::string Binary(size_t size) {
+  std::mt19937 random(13);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// The message file: one record per line.
+std::string MessageRecord(int number, const std::string& tag, const std::string& text) {
+  std::string lead = std::to_string(number % 100);
+  lead.insert(0, 2 - lead.size(), '0');
+  return lead + tag + ": " + text + "%\n";
+}
+
+std::string MessagesWithEndOutsideAt(int position, int records) {
+  std::string file;
+  for (int k = 1; k <= records; ++k) {
+    file +=
+        MessageRecord(k, k == position ? "SCAN_FILES (2.2)" : "OTHER (" + std::to_string(k) + ")",
+                      "record " + std::to_string(k));
+  }
+  return file;
+}
+
+const std::string kEndOutside = "(*** ENDOF ***)\n";
+const std::string kNoMessage = "system error DIAGNOST_EXIT  ..... call maintenance";
+
+// A settings file with 65 source files: the last one is dropped.
+std::string IniWith65Sources() {
+  SETTINGS s = DefaultSettings();
+  s.INPUT_COUNT = 64;
+  for (int i = 0; i < 64; ++i) s.INPUT_FILES[i] = MakeFileSpec("F" + std::to_string(i + 1));
+  return Replace(SettingsFile(s), "------------ MODULES", "F65\r\n------------ MODULES");
+}
+
+std::vector<std::pair<std::string, std::string>> SourceFiles(int n) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 1; i <= n; ++i) files.push_back({"F" + std::to_string(i), "text\n"});
+  return files;
+}
+
+// A module of more than 64 KB from a few stored lines: MAIN fills 100
+// slots with one stub of 50 long lines.
+std::string BigModuleDocument() {
+  const std::string long_line(120, 'b');
+  return MainStub("big.out", Repeat("(*** BODY ***)\n", 100)) + "(*** BODY ***)\n" +
+         Repeat(long_line + "\n", 50) + "(*** ENDOF ***)\n";
+}
+
+std::vector<BadInputCase> Cases() {
+  std::vector<BadInputCase> cases;
+  const std::string code_29998 = Repeat("code\n", 29'998);
+  const std::string line132 = std::string(131, 'x') + "y";
+  const std::string line10000 = std::string(9'999, 'z') + "w";
+  const std::string three_lines = "one\ntwo\nthree\n";
+
+  {
+    BadInputCase c;
+    c.name = "Exactly30000StoredLinesAreAccepted";
+    c.files = {{"doc", MainStub("m.out", code_29998)}};
+    c.sources = {"doc"};
+    c.outputs = {{"m.out", MainStub("m.out", code_29998)}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "The30001stStoredLineStops";
+    c.files = {{"doc", MainStub("m.out", code_29998 + "code\ncode\n")}};
+    c.sources = {"doc"};
+    c.last_line = "ST-PUT-LN: Parameter Failure... Call maintenance.";
+    c.segment_store_left = true;
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "The65000thCharacterOfTheStringSpaceIsAccepted";
+    c.files = {{"doc", NamedStubs(520)}};
+    c.sources = {"doc"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "The65001stCharacterOfTheStringSpaceStops";
+    c.files = {{"doc", NamedStubs(520) + "(*** A ***)\n(*** ENDOF ***)\n"}};
+    c.sources = {"doc"};
+    c.last_line = "SP-ADD-CHAR: Parameter Failure... Call maintenance.";
+    c.segment_store_left = true;
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "The65thSourceFileOfTheSettingsIsDropped";
+    c.files = SourceFiles(65);
+    c.ini = IniWith65Sources();
+    c.lines = {"Scanning file: F1", "Scanning file: F64"};
+    c.absent = {"F65"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "LinesOf132And10000Characters";
+    c.files = {{"doc", MainStub("m.out", line132 + "\n" + line10000 + "\nnext\n")}};
+    c.sources = {"doc"};
+    c.outputs = {
+        {"m.out", MainStub("m.out", line132 + "\n" + line10000.substr(0, 132) + "\nnext\n")}};
+    cases.push_back(c);
+  }
+  for (const auto& [name, line_end] : std::vector<std::pair<std::string, std::string>>{
+           {"CrOnlyLineEnds", "\r"}, {"CrLfLineEnds", "\r\n"}, {"LfOnlyLineEnds", "\n"}}) {
+    BadInputCase c;
+    c.name = name;
+    c.files = {{"doc", Replace(MainStub("m.out", three_lines), "\n", line_end)}};
+    c.sources = {"doc"};
+    c.outputs = {{"m.out", MainStub("m.out", three_lines)}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "MixedLineEnds";
+    c.files = {
+        {"doc", "(*** MAIN # FILE \"m.out\" ***)\r\none\rtwo\nthree\r\n(*** ENDOF MAIN ***)"}};
+    c.sources = {"doc"};
+    c.outputs = {{"m.out", MainStub("m.out", three_lines)}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "NulBytesInsideALineAreKeptAndAtItsEndsAreBlanks";
+    c.files = {{"doc", MainStub("m.out", std::string("a\0b\n\0\0x\0\n", 9))}};
+    c.sources = {"doc"};
+    c.outputs = {{"m.out", MainStub("m.out", std::string("a\0b\n  x\n", 8))}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "CtrlZInTheMiddleEndsTheDocument";
+    c.files = {{"doc",
+                "(*** MAIN # FILE \"m.out\" ***)\nbefore\n\x1a"
+                "after\n(*** ENDOF ***)\n"}};
+    c.sources = {"doc"};
+    c.outputs = {{"m.out", "(*** MAIN # FILE \"m.out\" ***)\nbefore\n"}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "BinaryDocuments";
+    c.files = {{"noise", Binary(200'000)}, {"zeros", std::string(70'000, '\0')}};
+    c.sources = {"noise", "zeros"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "ADocumentOfOnlyCommandLines";
+    const std::string doc =
+        "(*** MAIN # FILE \"m.out\" ***)\n(*** BODY ***)\n(*** ENDOF ***)\n(*** BODY ***)\n"
+        "(*** ENDOF ***)\n";
+    c.files = {{"doc", doc}};
+    c.sources = {"doc"};
+    c.outputs = {{"m.out",
+                  "(*** MAIN # FILE \"m.out\" ***)\n(*** BODY ***)\n(*** ENDOF ***)\n"
+                  "(*** ENDOF ***)\n"}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "StubsNested9600Deep";
+    c.files = {{"doc", Chain(9'600)}};
+    SETTINGS s = DefaultSettings();
+    s.END_STRING = MakeTextLine("Z");
+    s.INPUT_COUNT = 1;
+    s.INPUT_FILES[0] = MakeFileSpec("doc");
+    c.ini = SettingsFile(s);
+    c.output_lines = {{"deep.out", "deepest"}};
+    c.absent = {"Circularity"};
+    cases.push_back(c);
+  }
+  for (int count : {101, 1000}) {
+    BadInputCase c;
+    c.name = "Diagnostics" + std::to_string(count);
+    c.files = {{"doc", Repeat(kEndOutside, count)}};
+    c.sources = {"doc"};
+    c.lines = {"NORK detected more then 100 errors",
+               "Only first 100 diagnostic messages will be generated",
+               "Diagnostics TOTAL of: 100 errors or warnings detected."};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "NoSettingsFile";
+    c.no_ini = true;
+    c.last_line = "The initializationfile could not be read succesfully.";
+    c.absent = {"NoRK version"};
+    cases.push_back(c);
+  }
+  const std::string defaults_banner =
+      "============================ NoRK version 2.1 ==========================";
+  for (const auto& [name, ini] : std::vector<std::pair<std::string, std::string>>{
+           {"EmptySettingsFile", ""},
+           {"TruncatedSettingsFile", SettingsFile(DefaultSettings()).substr(0, 300)},
+           {"BinarySettingsFile", Binary(4'000)}}) {
+    BadInputCase c;
+    c.name = name;
+    c.ini = ini;
+    c.lines = {defaults_banner};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "MessageFileOf50RecordsKeepsTheFirst35";
+    c.files = {{"doc", kEndOutside}};
+    c.sources = {"doc"};
+    c.messages = MessagesWithEndOutsideAt(35, 50);
+    c.lines = {"record 35 "};
+    cases.push_back(c);
+    c.name = "MessageFileRecordsAfterThe35thAreLost";
+    c.messages = MessagesWithEndOutsideAt(36, 50);
+    c.lines = {kNoMessage};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "MessageFileTagOf40CharactersIsCutTo25";
+    c.files = {{"doc", kEndOutside}};
+    c.sources = {"doc"};
+    c.messages = MessageRecord(1, "SCAN_FILES (2.2)         IGNORED_TAIL___", "found");
+    c.lines = {"found "};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "MessageFileTextOf300CharactersIsCutTo131";
+    c.files = {{"doc", kEndOutside}};
+    c.sources = {"doc"};
+    c.messages = MessageRecord(1, "SCAN_FILES (2.2)", std::string(300, 't'));
+    c.lines = {std::string(131, 't') + " "};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AModuleWriteThatFailsKeepsThePreviousModule";
+    c.files = {{"doc", BigModuleDocument()}, {"big.out", "the previous module\n"}};
+    c.sources = {"doc"};
+    c.file_size_limit = 40'000;
+    c.last_line = kDiskFull;
+    c.outputs = {{"big.out", "the previous module\n"}};
+    c.segment_store_left = true;
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AReportFileWriteThatFailsStopsTheRun";
+    c.files = {{"doc", Repeat(kEndOutside, 100)}};
+    c.sources = {"doc"};
+    SETTINGS s = DefaultSettings();
+    s.DESTINATION = MakeText("FILE");
+    s.INPUT_COUNT = 1;
+    s.INPUT_FILES[0] = MakeFileSpec("doc");
+    c.ini = SettingsFile(s);
+    c.file_size_limit = 5'000;
+    c.status = 2;
+    c.error = "report file";
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+void PrintTo(const BadInputCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class BadInputRunTest : public ::testing::TestWithParam<BadInputCase> {};
+
+TEST_P(BadInputRunTest, EndsWithItsOwnMessage) {
+  const BadInputCase& c = GetParam();
+  TempDir dir;
+  TempDir messages;
+  for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+  if (!c.no_ini) dir.Write("NORK.INI", c.ini ? *c.ini : IniFor(c));
+
+  ProgramOptions options;
+  std::string message_dir = std::filesystem::path(NORK_2_PATH).parent_path().string();
+  if (c.messages) {
+    messages.Write("NORK_MSG.DAT", *c.messages);
+    message_dir = messages.path().string();
+  }
+  options.env = {{"NORK_DIR", message_dir}};
+  options.file_size_limit = c.file_size_limit;
+  const ProgramResult r = RunProgram(NORK_2_PATH, dir.path().string(), options);
+
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (c.error.empty()) {
+    EXPECT_EQ(r.err, "");
+  } else {
+    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+  }
+  if (c.status == 0) {
+    const std::vector<std::string> out = Lines(r.out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), c.last_line);
+  }
+  for (const std::string& line : c.lines) EXPECT_TRUE(HasLine(r.out, line)) << line;
+  for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
+  for (const auto& [file, bytes] : c.outputs) EXPECT_EQ(dir.Read(file), bytes) << file;
+  for (const auto& [file, line] : c.output_lines) EXPECT_TRUE(HasLine(dir.Read(file), line));
+  EXPECT_EQ(dir.Exists("NORK_SEG.TMP"), c.segment_store_left);
+  // Module files take their place only when complete: no temporary one stays.
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    const bool known = name == "NORK.INI" || name == "NORK_SEG.TMP" || name == "NORK.RPT" ||
+                       std::any_of(c.files.begin(), c.files.end(),
+                                   [&](const auto& f) { return f.first == name; }) ||
+                       std::any_of(c.outputs.begin(), c.outputs.end(),
+                                   [&](const auto& f) { return f.first == name; }) ||
+                       std::any_of(c.output_lines.begin(), c.output_lines.end(),
+                                   [&](const auto& f) { return f.first == name; });
+    EXPECT_TRUE(known) << "left behind: " << name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadInputRunTest, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<BadInputCase>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,104 @@
+// NORK_MNU on bad terminals: none at all, one it cannot drive, one smaller
+// than 80 x 25, and one resized while a dialog is open. It never hangs or
+// crashes, and it never ends with status 1, which would make the script run
+// the engine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tmux_session.h"
+
+namespace nork::testing {
+namespace {
+
+constexpr const char* kStatusLine = "Alt-X Exit";
+
+size_t LineCount(const std::string& text) {
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+bool DirectoryEmpty(const TempDir& dir) {
+  return std::filesystem::directory_iterator(dir.path()) == std::filesystem::directory_iterator();
+}
+
+// Standard input from /dev/null and output to a file, as in a script or a
+// cron job.
+TEST(MenuTerminal, WithoutATerminalOneLineAndStatusTwo) {
+  for (const auto& [name, term] : std::vector<std::pair<std::string, std::string>>{
+           {"a known terminal type", "xterm-256color"}, {"TERM unset", ""}}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    ProgramOptions options;
+    if (term.empty()) {
+      options.unset_env = {"TERM"};
+    } else {
+      options.env = {{"TERM", term}};
+    }
+    const ProgramResult r = RunProgram(NORK_MNU_PATH, dir.path().string(), options);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(LineCount(r.err), 1u) << r.err;
+    EXPECT_TRUE(r.err.starts_with("NORK_MNU: ")) << r.err;
+    EXPECT_TRUE(DirectoryEmpty(dir));
+  }
+}
+
+TEST(MenuTerminal, ATerminalTypeWithoutDescriptionEndsWithStatusTwo) {
+  TempDir dir;
+  TempDir status;
+  // The terminal library keeps a block from the failed start, which the leak
+  // check of the sanitizer build would report as the program's own.
+  TmuxSession tmux(dir.path().string(),
+                   std::string("TERM=nork-no-such-terminal ASAN_OPTIONS=detect_leaks=0 ") +
+                       NORK_MNU_PATH + " 2>err",
+                   status.path().string());
+  // The program ends at once, and the tmux server with it: only the exit
+  // status tells.
+  EXPECT_EQ(tmux.WaitForExit(), 2);
+  EXPECT_EQ(LineCount(TempDir::ReadFile(dir / "err")), 1u);
+}
+
+// The layouts assume 80 x 25: a smaller screen shows what fits, dialogs
+// included, and the keys keep working.
+TEST(MenuTerminal, SmallerThan80x25DrawsWhatFits) {
+  TempDir dir;
+  TempDir status;
+  TmuxSession tmux(dir.path().string(), NORK_MNU_PATH, status.path().string(), 50, 12);
+  ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
+  tmux.Keys({"F4"});
+  ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForGone("PARAMETERS")) << tmux.Screen();
+  tmux.Keys({"M-x"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+}
+
+TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
+  TempDir dir;
+  TempDir status;
+  TmuxSession tmux(dir.path().string(), NORK_MNU_PATH, status.path().string());
+  ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
+  tmux.Keys({"F4"});
+  ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << tmux.Screen();
+  // At 30 x 8 the dialog, kept where it stands, shows only its top corner;
+  // it is whole again on the larger screens.
+  tmux.Resize(30, 8);
+  for (const auto& [width, height] : std::vector<std::pair<int, int>>{{120, 40}, {80, 25}}) {
+    tmux.Resize(width, height);
+    ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << width << "x" << height << "\n" << tmux.Screen();
+  }
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForGone("PARAMETERS")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
+  tmux.Keys({"M-x"});
+  EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+}
+
+}  // namespace
+}  // namespace nork::testing
