@@ -3,7 +3,14 @@
 // crashes, and it never ends with status 1, which would make the script run
 // the engine.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +54,50 @@ TEST(MenuTerminal, WithoutATerminalOneLineAndStatusTwo) {
     EXPECT_TRUE(r.err.starts_with("NORK_MNU: ")) << r.err;
     EXPECT_TRUE(DirectoryEmpty(dir));
   }
+}
+
+// The terminal goes away under the running menu without a hangup signal (its
+// pseudo-terminal is not the menu's controlling terminal): the menu ends with
+// status 2 instead of spinning on a dead input.
+TEST(MenuTerminal, AClosedInputEndsTheMenuWithStatusTwo) {
+  TempDir dir;
+  int master = -1;
+  int slave = -1;
+  winsize size{25, 80, 0, 0};
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(slave, 0);
+    dup2(slave, 1);
+    const int err = open("/dev/null", O_WRONLY);
+    dup2(err, 2);
+    close(master);
+    setenv("TERM", "xterm-256color", 1);
+    execl(NORK_MNU_PATH, NORK_MNU_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(slave);
+  // Wait until the menu has drawn something, then take its terminal away.
+  pollfd ready{master, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 10'000), 1);
+  char drawn[4096];
+  ASSERT_GT(read(master, drawn, sizeof drawn), 0);
+  close(master);
+
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the menu kept running on a closed terminal";
+    }
+    usleep(10'000);
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_TRUE(DirectoryEmpty(dir));
 }
 
 TEST(MenuTerminal, ATerminalTypeWithoutDescriptionEndsWithStatusTwo) {

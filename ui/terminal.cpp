@@ -210,9 +210,19 @@ void TTerminal::Next(TEvent& event) {
     queued_.pop_front();
     return;
   }
+  // A blocking read fails only when interrupted or when the input is gone;
+  // a long run of failures means the input is gone, and no key will come.
+  constexpr int kFailedReadsOfAClosedInput = 1000;
+  int failed_reads = 0;
   for (;;) {
     const int ch = getch();
-    if (ch == ERR) continue;
+    if (ch == ERR) {
+      if (++failed_reads == kFailedReadsOfAClosedInput) {
+        throw std::runtime_error("the terminal's input has closed");
+      }
+      continue;
+    }
+    failed_reads = 0;
     if (ch == KEY_RESIZE) {
       event = TEvent{};
       event.what = evBroadcast;
