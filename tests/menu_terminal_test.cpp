@@ -151,5 +151,23 @@ TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
 }
 
+// A crash signal in the middle of a run: the terminal is given back in its
+// normal mode (line editing on again) before the program dies, so the shell
+// that started it goes on working.
+TEST(MenuTerminal, ACrashSignalRestoresTheTerminal) {
+  TempDir dir;
+  TempDir status;
+  const std::string command = "sh -c 'echo $$ > menu.pid; exec \"" + std::string(NORK_MNU_PATH) +
+                              "\"'; stty -a > tty.txt";
+  TmuxSession tmux(dir.path().string(), command, status.path().string());
+  ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
+  const pid_t menu = static_cast<pid_t>(std::stol(dir.Read("menu.pid")));
+  ASSERT_EQ(kill(menu, SIGSEGV), 0);
+  EXPECT_EQ(tmux.WaitForExit(), 0);
+  const std::string modes = dir.Read("tty.txt");
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+}
+
 }  // namespace
 }  // namespace nork::testing
