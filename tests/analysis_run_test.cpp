@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -16,6 +17,7 @@ namespace {
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
+using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kBusyAnalysing =
@@ -30,10 +32,7 @@ void PrepareRun(const TempDir& dir, const std::string& document) {
   s.DESTINATION = MakeText("BOTH");
   s.INPUT_COUNT = 1;
   s.INPUT_FILES[0] = MakeFileSpec("doc.txt");
-  TextFile f;
-  ASSERT_EQ(f.OpenWrite(dir / "NORK.INI"), 0);
-  WRITE_SETTINGS(f, s);
-  ASSERT_EQ(f.Close(), 0);
+  dir.Write("NORK.INI", SettingsFileText(s));
   dir.Write("doc.txt", document);
 }
 

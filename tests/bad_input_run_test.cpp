@@ -14,6 +14,7 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -22,6 +23,7 @@ namespace {
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
+using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kEnd = "See you next time !";
@@ -48,20 +50,12 @@ struct BadInputCase {
   std::string error;  // standard error contains this (empty: standard error stays empty)
 };
 
-std::string SettingsFile(const SETTINGS& s) {
-  TempDir scratch;
-  TextFile f;
-  f.OpenWrite(scratch / "INI");
-  WRITE_SETTINGS(f, s);
-  f.Close();
-  return scratch.Read("INI");
-}
 
 std::string IniFor(const BadInputCase& c) {
   SETTINGS s = DefaultSettings();
   s.INPUT_COUNT = static_cast<int16_t>(c.sources.size());
   for (size_t i = 0; i < c.sources.size(); ++i) s.INPUT_FILES[i] = MakeFileSpec(c.sources[i]);
-  return SettingsFile(s);
+  return SettingsFileText(s);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -168,7 +162,7 @@ std::string IniWith65Sources() {
   SETTINGS s = DefaultSettings();
   s.INPUT_COUNT = 64;
   for (int i = 0; i < 64; ++i) s.INPUT_FILES[i] = MakeFileSpec("F" + std::to_string(i + 1));
-  return Replace(SettingsFile(s), "------------ MODULES", "F65\r\n------------ MODULES");
+  return Replace(SettingsFileText(s), "------------ MODULES", "F65\r\n------------ MODULES");
 }
 
 std::vector<std::pair<std::string, std::string>> SourceFiles(int n) {
@@ -307,7 +301,7 @@ std::vector<BadInputCase> Cases() {
     s.END_STRING = MakeTextLine("Z");
     s.INPUT_COUNT = 1;
     s.INPUT_FILES[0] = MakeFileSpec("doc");
-    c.ini = SettingsFile(s);
+    c.ini = SettingsFileText(s);
     c.output_lines = {{"deep.out", "deepest"}};
     c.absent = {"Circularity"};
     cases.push_back(c);
@@ -334,7 +328,7 @@ std::vector<BadInputCase> Cases() {
       "============================ NoRK version 2.1 ==========================";
   for (const auto& [name, ini] : std::vector<std::pair<std::string, std::string>>{
            {"EmptySettingsFile", ""},
-           {"TruncatedSettingsFile", SettingsFile(DefaultSettings()).substr(0, 300)},
+           {"TruncatedSettingsFile", SettingsFileText(DefaultSettings()).substr(0, 300)},
            {"BinarySettingsFile", Binary(4'000)}}) {
     BadInputCase c;
     c.name = name;
@@ -393,7 +387,7 @@ std::vector<BadInputCase> Cases() {
     s.DESTINATION = MakeText("FILE");
     s.INPUT_COUNT = 1;
     s.INPUT_FILES[0] = MakeFileSpec("doc");
-    c.ini = SettingsFile(s);
+    c.ini = SettingsFileText(s);
     c.file_size_limit = 5'000;
     c.status = 2;
     c.error = "report file";

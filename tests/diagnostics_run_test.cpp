@@ -6,6 +6,7 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -14,6 +15,7 @@ namespace {
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
+using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kMissing =
@@ -26,10 +28,7 @@ const std::string kVersionStart = "\n============================ NoRK version 2
 void PrepareRun(const TempDir& dir) {
   SETTINGS s = DefaultSettings();
   s.DESTINATION = MakeText("BOTH");
-  TextFile f;
-  ASSERT_EQ(f.OpenWrite(dir / "NORK.INI"), 0);
-  WRITE_SETTINGS(f, s);
-  ASSERT_EQ(f.Close(), 0);
+  dir.Write("NORK.INI", SettingsFileText(s));
 }
 
 ProgramResult RunWith(const TempDir& dir, const ProgramOptions& options) {

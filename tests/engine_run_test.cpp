@@ -2,18 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
 namespace {
 
+using testing::MaskTime;
 using testing::ProgramResult;
 using testing::RunProgram;
+using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kVersion =
@@ -23,19 +25,6 @@ const std::string kBusyScanning =
 const std::string kEndScanning =
     "============================ End scanning ==============================";
 
-// The elapsed-time figure differs from run to run.
-std::string MaskTime(const std::string& text) {
-  return std::regex_replace(text, std::regex("time :[ 0-9.]+ Sec\\."), "time :#### Sec.");
-}
-
-std::string SettingsFile(const SETTINGS& s) {
-  TempDir scratch;
-  TextFile f;
-  f.OpenWrite(scratch / "INI");
-  WRITE_SETTINGS(f, s);
-  f.Close();
-  return scratch.Read("INI");
-}
 
 // The engine finds the message file that the build put next to it.
 ProgramResult RunEngine(const TempDir& dir) {
@@ -54,7 +43,7 @@ TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {
 
 TEST(EngineRunTest, DefaultSettingsPrintBannersAndTimeLine) {
   TempDir dir;
-  dir.Write("NORK.INI", SettingsFile(DefaultSettings()));
+  dir.Write("NORK.INI", SettingsFileText(DefaultSettings()));
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "\n" + kVersion + "\n\n" + kBusyScanning + "\n" + kEndScanning +
@@ -64,7 +53,7 @@ TEST(EngineRunTest, DefaultSettingsPrintBannersAndTimeLine) {
 
 TEST(EngineRunTest, ANormalRunErasesTheSegmentStoreLeftByAnEarlierStop) {
   TempDir dir;
-  dir.Write("NORK.INI", SettingsFile(DefaultSettings()));
+  dir.Write("NORK.INI", SettingsFileText(DefaultSettings()));
   dir.Write("NORK_SEG.TMP", std::string(280, 'x'));
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 0);
@@ -84,7 +73,7 @@ TEST(EngineRunTest, ReportFileHoldsTheBannersInItsOwnOrder) {
     TempDir dir;
     SETTINGS s = DefaultSettings();
     s.DESTINATION = MakeText(destination);
-    dir.Write("NORK.INI", SettingsFile(s));
+    dir.Write("NORK.INI", SettingsFileText(s));
     const ProgramResult r = RunEngine(dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(MaskTime(dir.Read("NORK.RPT")),
@@ -104,7 +93,7 @@ TEST(EngineRunTest, NoReportFileForTerminalNoneOrABlankName) {
     SETTINGS s = DefaultSettings();
     s.DESTINATION = MakeText(c.destination);
     s.REPORT_FILE = MakeFileSpec(c.report);
-    dir.Write("NORK.INI", SettingsFile(s));
+    dir.Write("NORK.INI", SettingsFileText(s));
     const ProgramResult r = RunEngine(dir);
     EXPECT_EQ(r.out.substr(0, 2), "\n=") << c.destination;
     EXPECT_FALSE(dir.Exists("NORK.RPT")) << c.destination;
@@ -116,7 +105,7 @@ TEST(EngineRunTest, AnUncreatableReportFileGivesThreeLinesAndTheRunGoesOn) {
   SETTINGS s = DefaultSettings();
   s.DESTINATION = MakeText("BOTH");
   s.REPORT_FILE = MakeFileSpec("missing/dir/R.RPT");
-  dir.Write("NORK.INI", SettingsFile(s));
+  dir.Write("NORK.INI", SettingsFileText(s));
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 0);
   std::string message = "CANNOT CREATE FILE missing/dir/R.RPT";
@@ -130,7 +119,7 @@ TEST(EngineRunTest, AReportFileThatCannotBeWrittenEndsWithStatusTwo) {
   SETTINGS s = DefaultSettings();
   s.DESTINATION = MakeText("FILE");
   s.REPORT_FILE = MakeFileSpec("/dev/full");
-  dir.Write("NORK.INI", SettingsFile(s));
+  dir.Write("NORK.INI", SettingsFileText(s));
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("NORK_2: "), std::string::npos);

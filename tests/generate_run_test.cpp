@@ -6,19 +6,20 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::MaskTime;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
@@ -33,10 +34,6 @@ constexpr std::string_view kMessages =
 const fs::path& CasesDir() {
   static const fs::path dir = NORK_CASES_DIR;
   return dir;
-}
-
-std::string MaskTime(const std::string& text) {
-  return std::regex_replace(text, std::regex("time :[ 0-9.-]+ Sec\\."), "time :#### Sec.");
 }
 
 std::string SettingsFile(const SETTINGS& s) {

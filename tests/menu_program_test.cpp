@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "settings/settings.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 
@@ -14,15 +15,6 @@ namespace {
 
 constexpr const char* kStatusLine = "Alt-X Exit  F1 Help  F2 Sources";
 
-// The settings file the settings library writes for s.
-std::string SettingsText(const SETTINGS& s) {
-  TempDir dir;
-  TextFile f;
-  f.OpenWrite(dir / "X.INI");
-  WRITE_SETTINGS(f, s);
-  f.Close();
-  return dir.Read("X.INI");
-}
 
 class MenuProgram : public ::testing::Test {
  protected:
@@ -64,7 +56,7 @@ TEST_F(MenuProgram, F9WritesTheDefaultSettingsFileAndEndsWithOne) {
   tmux->Keys({"F9"});
   EXPECT_EQ(tmux->WaitForExit(), 1);
   const std::string written = dir.Read("NORK.INI");
-  EXPECT_EQ(written, SettingsText(DefaultSettings()));
+  EXPECT_EQ(written, SettingsFileText(DefaultSettings()));
   EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 21);
   EXPECT_EQ(written.substr(0, 55), "This file contains data that is needed to run NORK_2.\r\n");
 }
@@ -112,7 +104,7 @@ TEST_F(MenuProgram, ArgumentWithoutDotLoadsItsIniFile) {
   s.MODE = MakeText("AUTO_MODE");
   s.INPUT_COUNT = 1;
   s.INPUT_FILES[0] = MakeFileSpec("doc.txt");
-  dir.Write("PROJ.INI", SettingsText(s));
+  dir.Write("PROJ.INI", SettingsFileText(s));
   Start("PROJ");
   tmux->Keys({"F9"});  // no query: the loaded settings are unchanged
   EXPECT_EQ(tmux->WaitForExit(), 1);
@@ -127,7 +119,7 @@ TEST_F(MenuProgram, CorruptFileShowsItsMessageThenTheDefaults) {
   ASSERT_TRUE(tmux->WaitForGone("Error Message")) << tmux->Screen();
   tmux->Keys({"F9"});
   EXPECT_EQ(tmux->WaitForExit(), 1);
-  EXPECT_EQ(dir.Read("NORK.INI"), SettingsText(DefaultSettings()));
+  EXPECT_EQ(dir.Read("NORK.INI"), SettingsFileText(DefaultSettings()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -16,6 +17,7 @@ namespace {
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
+using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kBusyScanning =
@@ -29,10 +31,7 @@ void PrepareRun(const TempDir& dir, const std::vector<std::string>& sources) {
   s.DESTINATION = MakeText("BOTH");
   s.INPUT_COUNT = static_cast<int16_t>(sources.size());
   for (size_t i = 0; i < sources.size(); ++i) s.INPUT_FILES[i] = MakeFileSpec(sources[i]);
-  TextFile f;
-  ASSERT_EQ(f.OpenWrite(dir / "NORK.INI"), 0);
-  WRITE_SETTINGS(f, s);
-  ASSERT_EQ(f.Close(), 0);
+  dir.Write("NORK.INI", SettingsFileText(s));
 }
 
 ProgramResult RunEngine(const TempDir& dir) {
