@@ -18,27 +18,10 @@
 #include "engine/text/string_package.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
+#include "bench/scratch_dir.h"
 
 namespace nork {
 namespace {
-
-// A scratch directory made current for the segment store's file.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nork-bench-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(path_);
-  }
-
- private:
-  std::filesystem::path path_, home_;
-};
 
 // Per stub: a documentation line, a command line with options, code, a
 // slot with an option, more code and the END line. Five lines are stored.

@@ -10,30 +10,12 @@
 
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
+#include "bench/scratch_dir.h"
 
 namespace nork {
 namespace {
 
 constexpr int kLines = 30'000;
-
-// A scratch directory made current for the store's file.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "nork-bench-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(path_);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_, home_;
-};
 
 LINE_RECORD CodeLine(int i) {
   const std::string text = "value_" + std::to_string(i) + " = compute(value_" +
