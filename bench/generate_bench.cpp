@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "bench/scratch_dir.h"
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
@@ -21,7 +22,6 @@
 #include "engine/text/string_package.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
-#include "bench/scratch_dir.h"
 
 namespace nork {
 namespace {

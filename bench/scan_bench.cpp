@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "bench/scratch_dir.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
@@ -18,7 +19,6 @@
 #include "engine/text/string_package.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
-#include "bench/scratch_dir.h"
 
 namespace nork {
 namespace {

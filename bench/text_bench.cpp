@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "bench/scratch_dir.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
-#include "bench/scratch_dir.h"
 
 namespace nork {
 namespace {
