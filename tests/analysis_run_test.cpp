@@ -8,15 +8,13 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
-#include "tests/support/settings_file.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
 namespace {
 
-using testing::ProgramOptions;
 using testing::ProgramResult;
-using testing::RunProgram;
 using testing::SettingsFileText;
 using testing::TempDir;
 
@@ -28,19 +26,11 @@ const std::string kDashes(72, '-');
 
 // Default syntax, report to the terminal and NORK.RPT, one source document.
 void PrepareRun(const TempDir& dir, const std::string& document) {
-  SETTINGS s = DefaultSettings();
-  s.DESTINATION = MakeText("BOTH");
-  s.INPUT_COUNT = 1;
-  s.INPUT_FILES[0] = MakeFileSpec("doc.txt");
-  dir.Write("NORK.INI", SettingsFileText(s));
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"doc.txt"})));
   dir.Write("doc.txt", document);
 }
 
-ProgramResult RunEngine(const TempDir& dir) {
-  ProgramOptions options;
-  options.env = {{"NORK_DIR", std::filesystem::path(NORK_2_PATH).parent_path().string()}};
-  return RunProgram(NORK_2_PATH, dir.path().string(), options);
-}
+ProgramResult RunEngine(const TempDir& dir) { return testing::RunEngineBeside(NORK_2_PATH, dir); }
 
 // The text between the analysing banners.
 std::string AnalysingPart(const std::string& out) {

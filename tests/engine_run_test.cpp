@@ -6,7 +6,7 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
-#include "tests/support/settings_file.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -14,7 +14,6 @@ namespace {
 
 using testing::MaskTime;
 using testing::ProgramResult;
-using testing::RunProgram;
 using testing::SettingsFileText;
 using testing::TempDir;
 
@@ -27,11 +26,7 @@ const std::string kEndScanning =
 
 
 // The engine finds the message file that the build put next to it.
-ProgramResult RunEngine(const TempDir& dir) {
-  testing::ProgramOptions options;
-  options.env = {{"NORK_DIR", std::filesystem::path(NORK_2_PATH).parent_path().string()}};
-  return RunProgram(NORK_2_PATH, dir.path().string(), options);
-}
+ProgramResult RunEngine(const TempDir& dir) { return testing::RunEngineBeside(NORK_2_PATH, dir); }
 
 TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {
   TempDir dir;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "settings/settings.h"
-#include "tests/support/settings_file.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
 

@@ -8,15 +8,13 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
-#include "tests/support/settings_file.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
 namespace {
 
-using testing::ProgramOptions;
 using testing::ProgramResult;
-using testing::RunProgram;
 using testing::SettingsFileText;
 using testing::TempDir;
 
@@ -27,18 +25,10 @@ const std::string kEndScanning =
 
 // Default syntax, report to terminal and NORK.RPT, the given source files.
 void PrepareRun(const TempDir& dir, const std::vector<std::string>& sources) {
-  SETTINGS s = DefaultSettings();
-  s.DESTINATION = MakeText("BOTH");
-  s.INPUT_COUNT = static_cast<int16_t>(sources.size());
-  for (size_t i = 0; i < sources.size(); ++i) s.INPUT_FILES[i] = MakeFileSpec(sources[i]);
-  dir.Write("NORK.INI", SettingsFileText(s));
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings(sources)));
 }
 
-ProgramResult RunEngine(const TempDir& dir) {
-  ProgramOptions options;
-  options.env = {{"NORK_DIR", std::filesystem::path(NORK_2_PATH).parent_path().string()}};
-  return RunProgram(NORK_2_PATH, dir.path().string(), options);
-}
+ProgramResult RunEngine(const TempDir& dir) { return testing::RunEngineBeside(NORK_2_PATH, dir); }
 
 // The lines between the two scanning banners.
 std::string ScanningPart(const std::string& out) {

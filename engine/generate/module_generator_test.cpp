@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/generate/generate_test_fixture.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -62,30 +63,16 @@ TEST(ModuleSelectionTest, SpecIsDirectoryAndNameWithoutSeparator) {
   EXPECT_FALSE(ModuleSpec(MakeFileSpec(dir), MakeTextLine("1234567890123")).has_value());
 }
 
-class GenmodTest : public ::testing::Test {
+class GenmodTest : public testing::GenerateTest {
  protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    SetTerminal(&terminal_);
-    REPORT_OPEN = false;
-    FT_INIT();
-    ST_INIT();
-    SP_INIT();
-    ResetStubTables();
+    GenerateTest::SetUp();
     dir_.Write("doc", "(*** M ***)\ncode\n");
     EXPECT_EQ(FT_OPEN_SOURCE(MakeFileSpec("doc")), 0);
     FT_GET_LN(command_line_);
     FT_GET_LN(code_line_);
     FT_CLOSE_SOURCE();
   }
-  void TearDown() override {
-    ST_DONE();
-    ResetStubTables();
-    SetTerminal(nullptr);
-    std::filesystem::current_path(old_dir_);
-  }
-
   STUB* AddMain(STUB_LIST& list, std::string_view file) {
     STUB* stub = NewStub();
     ST_PUT_SEG(command_line_, stub->command);
@@ -97,9 +84,6 @@ class GenmodTest : public ::testing::Test {
     return stub;
   }
 
-  TempDir dir_;
-  std::filesystem::path old_dir_;
-  std::ostringstream terminal_;
   LINE_RECORD command_line_{};
   LINE_RECORD code_line_{};
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/generate/generate_test_fixture.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -22,24 +23,8 @@ using testing::TempDir;
 
 // Builds stubs and slot lists by hand from the lines of a small document and
 // expands them into a module file in a temporary directory.
-class ExpandTest : public ::testing::Test {
+class ExpandTest : public testing::GenerateTest {
  protected:
-  void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    SetTerminal(&terminal_);
-    REPORT_OPEN = false;
-    FT_INIT();
-    ST_INIT();
-    SP_INIT();
-    ResetStubTables();
-  }
-  void TearDown() override {
-    ST_DONE();
-    ResetStubTables();
-    SetTerminal(nullptr);
-    std::filesystem::current_path(old_dir_);
-  }
 
   // Reads the document; its lines are then known by their numbers from 1.
   void Document(std::string_view name, std::string_view text) {
@@ -110,9 +95,6 @@ class ExpandTest : public ::testing::Test {
     return dir_.Read("module.out");
   }
 
-  TempDir dir_;
-  std::filesystem::path old_dir_;
-  std::ostringstream terminal_;
   std::vector<LINE_RECORD> lines_;
   EXPANSION_STATE state_;
 };

@@ -16,6 +16,7 @@
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
+#include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -208,7 +209,21 @@ class ScanTest : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path old_cwd_;
+  // Scans the files of the given names into a fresh list_; returns what was
+  // reported on the terminal.
+  std::string Scan(const std::vector<std::string>& names) {
+    settings_.INPUT_COUNT = static_cast<int16_t>(names.size());
+    for (size_t i = 0; i < names.size(); ++i) settings_.INPUT_FILES[i] = MakeFileSpec(names[i]);
+    list_ = STUB_LIST{nullptr, nullptr};
+    std::ostringstream out;
+    SetTerminal(&out);
+    SCAN_FILES(list_, settings_);
+    SetTerminal(nullptr);
+    return out.str();
+  }
+
   SETTINGS settings_{};
+  STUB_LIST list_{nullptr, nullptr};
 };
 
 }  // namespace nork::testing

@@ -14,20 +14,7 @@ namespace {
 using testing::DescribeStubs;
 using testing::PrintedDiagnostic;
 
-class SourceScannerTest : public testing::ScanTest {
- protected:
-  std::string Scan(const std::vector<std::string>& names) {
-    settings_.INPUT_COUNT = static_cast<int16_t>(names.size());
-    for (size_t i = 0; i < names.size(); ++i) settings_.INPUT_FILES[i] = MakeFileSpec(names[i]);
-    std::ostringstream out;
-    SetTerminal(&out);
-    SCAN_FILES(list_, settings_);
-    SetTerminal(nullptr);
-    return out.str();
-  }
-
-  STUB_LIST list_{nullptr, nullptr};
-};
+using SourceScannerTest = testing::ScanTest;
 
 TEST_F(SourceScannerTest, NoSourceFilesPrintNothing) {
   EXPECT_EQ(Scan({}), "");

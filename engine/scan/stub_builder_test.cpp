@@ -15,22 +15,7 @@ namespace {
 using testing::DescribeStubs;
 using testing::PrintedDiagnostic;
 
-class StubBuilderTest : public testing::ScanTest {
- protected:
-  // Scans the files of the given names; returns what was reported.
-  std::string Scan(const std::vector<std::string>& names) {
-    settings_.INPUT_COUNT = static_cast<int16_t>(names.size());
-    for (size_t i = 0; i < names.size(); ++i) settings_.INPUT_FILES[i] = MakeFileSpec(names[i]);
-    list_ = STUB_LIST{nullptr, nullptr};
-    std::ostringstream out;
-    SetTerminal(&out);
-    SCAN_FILES(list_, settings_);
-    SetTerminal(nullptr);
-    return out.str();
-  }
-
-  STUB_LIST list_{nullptr, nullptr};
-};
+using StubBuilderTest = testing::ScanTest;
 
 struct Row {
   const char* document;
