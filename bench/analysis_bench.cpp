@@ -6,41 +6,48 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/analysis/analyser.h"
+#include "engine/run_services.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
+#include "settings/file_access.h"
 
 namespace nork {
 namespace {
 
-// The segment store writes NORK_SEG.TMP into the current directory.
-void EnterScratchDirectory() {
+std::optional<RunServices> g_services;
+
+// The services of a fresh run, in a scratch directory (the segment store
+// writes NORK_SEG.TMP into the current directory) with a silent terminal.
+// The previous run's services end first, outside the timed part.
+void StartServices() {
   static const std::filesystem::path scratch = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "nork-bench-XXXXXX").string();
     std::filesystem::path dir = mkdtemp(pattern.data());
     std::filesystem::current_path(dir);
+    static std::ostream quiet(nullptr);
+    SetTerminal(&quiet);
     std::atexit([] {
-      ST_DONE();
+      g_services.reset();
       std::error_code ignored;
       std::filesystem::remove_all(scratch, ignored);
     });
     return dir;
   }();
+  g_services.reset();
+  g_services.emplace();
 }
 
 class Document {
  public:
-  Document() {
-    EnterScratchDirectory();
-    ST_INIT();
-    SP_INIT();
-    ResetStubTables();
-  }
+  Document() { StartServices(); }
 
   STUB* Stub(SP_STRING name) {
     STUB* stub = NewStub();

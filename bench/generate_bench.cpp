@@ -11,15 +11,10 @@
 
 #include "bench/scratch_dir.h"
 #include "engine/analysis/analyser.h"
-#include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
-#include "engine/scan/line_recognizer.h"
-#include "engine/scan/option_scanner.h"
+#include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
-#include "engine/text/segment_store.h"
-#include "engine/text/source_file_table.h"
-#include "engine/text/string_package.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
 
@@ -59,18 +54,12 @@ void BM_Genmod(benchmark::State& state, void (*write)(std::ostream&, int), int p
   setenv("NORK_DIR", "no-messages", 1);
   std::ostream quiet(nullptr);
   SetTerminal(&quiet);
-  FT_INIT();
-  ST_INIT();
-  SP_INIT();
-  SCAN_LINE_INIT();
-  SCAN_OPTIONS_INIT();
-  DIAGNOST_INIT();
-  ResetStubTables();
+  RunServices services;
   STUB_LIST list{nullptr, nullptr};
   SCAN_FILES(list, settings);
   ANALYSE(list);
   for (auto _ : state) GENMOD(list, settings);
-  ST_DONE();
+  services.Finish();
   SetTerminal(nullptr);
   if (std::filesystem::file_size("m.out") == 0) state.SkipWithError("no module written");
   state.SetItemsProcessed(state.iterations() * (int64_t{n} * per_item + 2));

@@ -9,14 +9,9 @@
 #include <string>
 
 #include "bench/scratch_dir.h"
-#include "engine/diag/diagnostics.h"
-#include "engine/scan/line_recognizer.h"
-#include "engine/scan/option_scanner.h"
+#include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
-#include "engine/text/segment_store.h"
-#include "engine/text/source_file_table.h"
-#include "engine/text/string_package.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
 
@@ -48,16 +43,10 @@ void BM_ScanStubs(benchmark::State& state) {
   std::ostream quiet(nullptr);
   SetTerminal(&quiet);
   for (auto _ : state) {
-    FT_INIT();
-    ST_INIT();
-    SP_INIT();
-    SCAN_LINE_INIT();
-    SCAN_OPTIONS_INIT();
-    DIAGNOST_INIT();
+    RunServices services;
     STUB_LIST list{nullptr, nullptr};
     SCAN_FILES(list, settings);
     benchmark::DoNotOptimize(list.last);
-    ST_DONE();
   }
   SetTerminal(nullptr);
   state.SetComplexityN(stubs);

@@ -5,8 +5,6 @@
 #include <new>
 
 #include "engine/run_driver.h"
-#include "engine/text/segment_store.h"
-#include "engine/text/source_file_table.h"
 #include "settings/file_access.h"
 
 namespace {
@@ -18,17 +16,6 @@ int RuntimeStop(const char* what) {
   return 2;
 }
 
-// A run that ends early keeps every stored line in NORK_SEG.TMP and leaves
-// no half-written module file behind.
-void SettleAfterStop() {
-  nork::FT_ABANDON_MODULE();
-  try {
-    nork::ST_FLUSH();
-  } catch (const nork::StopRun&) {
-    // the disk-full line is already on the terminal
-  }
-}
-
 }  // namespace
 
 int main() {
@@ -37,13 +24,10 @@ int main() {
   try {
     nork::RUN_ENGINE();
   } catch (const nork::StopRun&) {
-    SettleAfterStop();
     status = 0;
   } catch (const nork::IoError& error) {
-    SettleAfterStop();
     status = RuntimeStop(error.what());
   } catch (const std::bad_alloc&) {
-    SettleAfterStop();
     status = RuntimeStop("out of memory");
   }
   std::cout.flush();

@@ -6,14 +6,10 @@
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
-#include "engine/scan/line_recognizer.h"
-#include "engine/scan/option_scanner.h"
+#include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
-#include "engine/text/segment_store.h"
-#include "engine/text/source_file_table.h"
-#include "engine/text/string_package.h"
 #include "platform/clock.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
@@ -101,12 +97,7 @@ void RUN_ENGINE() {
     READ_SETTINGS(ini, settings, ini_name, ok, message, code);
   }
 
-  FT_INIT();
-  ST_INIT();
-  SP_INIT();
-  SCAN_LINE_INIT();
-  SCAN_OPTIONS_INIT();
-  DIAGNOST_INIT();
+  RunServices services;
   STUB_LIST list{nullptr, nullptr};
 
   OpenReportFile(settings);
@@ -133,7 +124,7 @@ void RUN_ENGINE() {
   }
 
   DIAGNOST_EXIT();
-  ST_DONE();
+  services.Finish();
 
   const std::string time_line = "Used (CPU) time :" + ElapsedFigure(start_time, end_time) + " Sec.";
   ReportBoth(time_line);

@@ -11,12 +11,12 @@ std::ostream* g_terminal = nullptr;
 
 int16_t ToCode(int error) { return static_cast<int16_t>(std::min(error, 32767)); }
 
-[[noreturn]] void StopDiskFull() {
+}  // namespace
+
+void StopDiskFull() {
   TerminalLine(kDiskFullLine);
   STOP_RUN();
 }
-
-}  // namespace
 
 std::ostream& Terminal() { return g_terminal ? *g_terminal : std::cout; }
 

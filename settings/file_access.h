@@ -24,6 +24,8 @@ void TerminalLine(std::string_view text);
 
 inline constexpr std::string_view kDiskFullLine =
     "Error: disk full. NoRK will stop. Take care of more disk space next time.";
+// The disk-full stop: kDiskFullLine on the terminal, then STOP_RUN.
+[[noreturn]] void StopDiskFull();
 
 // Messages: "NO FILE SPECIFIED" (code untouched), "FILE NOT FOUND: name",
 // "CANNOT CREATE FILE name"; message is left as it was when ok.

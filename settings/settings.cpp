@@ -12,6 +12,15 @@ namespace {
 constexpr std::string_view kCorrupt = "THE SPECIFIED INI-FILE IS CORRUPT.";
 constexpr std::string_view kCrLf = "\r\n";
 
+// The settings file: five header lines, then one value line per setting.
+// A value takes the first kCommentColumn columns of its line, blank-padded;
+// its comment follows. The keyword fields are read and written this wide:
+constexpr int kHeaderLines = 5;
+constexpr int kCommentColumn = 24;
+constexpr int kModeWidth = 16;
+constexpr int kDestinationWidth = 10;
+constexpr int kModulesModeWidth = 9;
+
 // Writes `keyword` blank-padded to `width` over the first positions of `field`.
 void PutKeyword(Text132& field, std::string_view keyword, size_t width) {
   std::fill_n(field.begin(), width, ' ');
@@ -85,7 +94,14 @@ void AttachCommandChar(SETTINGS& s) {
   right.text[0] = s.COMMAND_CHAR;
 }
 
-std::string Blanks(int n) { return std::string(static_cast<size_t>(std::max(n, 0)), ' '); }
+std::string Blanks(int n) {
+  return std::string(static_cast<size_t>(std::max(n, 0)), ' ');
+}
+
+// A value blank-padded up to the comment column (a longer value is kept whole).
+std::string UpToComment(std::string_view value) {
+  return std::string(value) + Blanks(kCommentColumn - static_cast<int>(value.size()));
+}
 
 }  // namespace
 
@@ -93,7 +109,9 @@ bool IsNameChar(char c) {
   return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-char UP_CASE(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UP_CASE(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 void SET_DEFAULT_SETTINGS(SETTINGS& s) {
   s.LEFT_COMMENT = MakeTextLine("(**");
@@ -149,36 +167,59 @@ bool SYNTAX_OK(const TEXT_LINE& left, const TEXT_LINE& right, const TEXT_LINE& e
 }
 
 void CHECK_KEYWORDS(SETTINGS& s, bool& ok) {
-  bool bad = !SYNTAX_OK(s.LEFT_COMMENT, s.RIGHT_COMMENT, s.END_STRING, s.COMMAND_CHAR,
-                        s.OPTION_MARKER);
+  bool bad =
+      !SYNTAX_OK(s.LEFT_COMMENT, s.RIGHT_COMMENT, s.END_STRING, s.COMMAND_CHAR, s.OPTION_MARKER);
 
   std::string_view mode;
   switch (UP_CASE(s.MODE[0])) {
-    case 'I': mode = "INTERACTIVE_MODE"; break;
-    case 'A': mode = "AUTO_MODE"; break;
-    case 'H': mode = "HELPFUL_MODE"; break;
-    case 'D': mode = "DEBUG_MODE"; break;
-    default: bad = true;
+    case 'I':
+      mode = "INTERACTIVE_MODE";
+      break;
+    case 'A':
+      mode = "AUTO_MODE";
+      break;
+    case 'H':
+      mode = "HELPFUL_MODE";
+      break;
+    case 'D':
+      mode = "DEBUG_MODE";
+      break;
+    default:
+      bad = true;
   }
-  if (!bad) PutKeyword(s.MODE, mode, 16);
+  if (!bad) PutKeyword(s.MODE, mode, kModeWidth);
 
   std::string_view destination;
   switch (UP_CASE(s.DESTINATION[0])) {
-    case 'F': destination = "FILE"; break;
-    case 'T': destination = "TERMINAL"; break;
-    case 'B': destination = "BOTH"; break;
-    case 'N': destination = "NONE"; break;
-    default: bad = true;
+    case 'F':
+      destination = "FILE";
+      break;
+    case 'T':
+      destination = "TERMINAL";
+      break;
+    case 'B':
+      destination = "BOTH";
+      break;
+    case 'N':
+      destination = "NONE";
+      break;
+    default:
+      bad = true;
   }
-  if (!bad) PutKeyword(s.DESTINATION, destination, 10);
+  if (!bad) PutKeyword(s.DESTINATION, destination, kDestinationWidth);
 
   std::string_view modules;
   switch (UP_CASE(s.MODULES_MODE[0])) {
-    case 'E': modules = "EXTRACTED"; break;
-    case 'O': modules = "OMITTED"; break;
-    default: bad = true;
+    case 'E':
+      modules = "EXTRACTED";
+      break;
+    case 'O':
+      modules = "OMITTED";
+      break;
+    default:
+      bad = true;
   }
-  if (!bad) PutKeyword(s.MODULES_MODE, modules, 9);
+  if (!bad) PutKeyword(s.MODULES_MODE, modules, kModulesModeWidth);
 
   ok = !bad;
 }
@@ -189,16 +230,16 @@ void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Te
   OPEN_FILE(f, name, false, ok, code, message);
   if (!ok) return;
 
-  for (int i = 0; i < 5; ++i) SKIP_LINE(f);
-  ReadLine(f, s.MODE, 16);
+  for (int i = 0; i < kHeaderLines; ++i) SKIP_LINE(f);
+  ReadLine(f, s.MODE, kModeWidth);
   s.FAULT_CORRECTION = ReadChar(f) == 'Y';
-  ReadLine(f, s.DESTINATION, 10);
+  ReadLine(f, s.DESTINATION, kDestinationWidth);
   s.LEFT_COMMENT.length = ReadLine(f, s.LEFT_COMMENT.text, kMaxBracket);
   s.RIGHT_COMMENT.length = ReadLine(f, s.RIGHT_COMMENT.text, kMaxBracket);
   s.COMMAND_CHAR = ReadChar(f);
   s.END_STRING.length = ReadLine(f, s.END_STRING.text, kMaxBracket);
   s.OPTION_MARKER = ReadChar(f);
-  ReadLine(f, s.MODULES_MODE, 9);
+  ReadLine(f, s.MODULES_MODE, kModulesModeWidth);
   SKIP_LINE(f);
   s.REPORT_FILE.length = ReadLine(f, s.REPORT_FILE.text, kFieldWidth);
   SKIP_LINE(f);
@@ -240,27 +281,28 @@ void WRITE_SETTINGS(TextFile& f, const SETTINGS& s) {
   line("Using NORK_1 is definitely recommended.");
   line("");
 
-  WRITE_FIELD(f, s.MODE, 16);
-  line(Blanks(8) + "Mode (INTERACTIVE/DEBUG/HELPFUL/AUTO)");
-  line(s.FAULT_CORRECTION ? "YES" + Blanks(21) + "Interactive fault correction (YES/NO)"
-                          : "NO" + Blanks(22) + "Interactive fault correction (YES/NO)");
-  WRITE_FIELD(f, s.DESTINATION, 10);
-  line(Blanks(14) + "Error message destination (TERMINAL/FILE/BOTH/NONE)");
+  WRITE_FIELD(f, s.MODE, kModeWidth);
+  line(Blanks(kCommentColumn - kModeWidth) + "Mode (INTERACTIVE/DEBUG/HELPFUL/AUTO)");
+  line(UpToComment(s.FAULT_CORRECTION ? "YES" : "NO") + "Interactive fault correction (YES/NO)");
+  WRITE_FIELD(f, s.DESTINATION, kDestinationWidth);
+  line(Blanks(kCommentColumn - kDestinationWidth) +
+       "Error message destination (TERMINAL/FILE/BOTH/NONE)");
 
+  // The brackets are written without the command character.
   const TEXT_LINE& left = s.LEFT_COMMENT;
-  line(std::string(TextOf(left.text, left.length - 1)) + Blanks(kMaxBracket - left.length + 1) +
-       Blanks(14) + "Left comment string");
+  line(UpToComment(TextOf(left.text, left.length - 1)) + "Left comment string");
   const TEXT_LINE& right = s.RIGHT_COMMENT;
-  const std::string right_text =
-      right.length >= 2 ? std::string(right.text.data() + 1, static_cast<size_t>(right.length - 1))
-                        : std::string();
-  line(right_text + Blanks(kMaxBracket + 1 - right.length) + Blanks(14) + "Right comment string");
-  line(std::string(1, s.COMMAND_CHAR) + Blanks(23) + "Command character");
-  line(std::string(TextOf(s.END_STRING)) + Blanks(kMaxBracket - s.END_STRING.length) + Blanks(14) +
-       "END string");
-  line(std::string(1, s.OPTION_MARKER) + Blanks(23) + "Option marker");
-  WRITE_FIELD(f, s.MODULES_MODE, 9);
-  line(Blanks(15) + "The specified modules are (OMITTED/EXTRACTED)");
+  const std::string_view right_text =
+      right.length >= 2
+          ? std::string_view(right.text.data() + 1, static_cast<size_t>(right.length - 1))
+          : std::string_view();
+  line(UpToComment(right_text) + "Right comment string");
+  line(UpToComment(std::string(1, s.COMMAND_CHAR)) + "Command character");
+  line(UpToComment(TextOf(s.END_STRING)) + "END string");
+  line(UpToComment(std::string(1, s.OPTION_MARKER)) + "Option marker");
+  WRITE_FIELD(f, s.MODULES_MODE, kModulesModeWidth);
+  line(Blanks(kCommentColumn - kModulesModeWidth) +
+       "The specified modules are (OMITTED/EXTRACTED)");
 
   line("------------ REPORT FILE -----------");
   name_line(s.REPORT_FILE, false);

@@ -6,6 +6,7 @@
 
 #include "engine/analysis/circularity_check.h"
 #include "engine/analysis/twin_order.h"
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
@@ -22,7 +23,7 @@ std::string_view NameOf(const STUB& stub) {
 void ReportMultipleFillers(SLOT& slot) {
   LINE_RECORD none{};
   FT_CLEAR_LN(none);
-  DIAGNOST_ENTRY(kError, "ANALYSE (4.1)", none, slot.command, MakeTextLine(""));
+  DIAGNOST_ENTRY(kError, tags::kSeveralFillers, none, slot.command, MakeTextLine(""));
   slot.options.MULTIPLE_FLAG = true;
 }
 

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 
 #include "engine/diag/diagnostics.h"
+#include "engine/run_services.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
@@ -43,21 +45,16 @@ class AnalysisTest : public ::testing::Test {
 
   void TearDown() override {
     CloseReport();
-    ST_DONE();
+    services_.reset();
     SetTerminal(nullptr);
     std::filesystem::current_path(old_dir_);
   }
 
   // Starts the services afresh; the lines of "doc" get the ids 1 to 400.
   void StartRun() {
-    if (started_) ST_DONE();
-    started_ = true;
-    FT_INIT();
-    ST_INIT();
-    SP_INIT();
-    ResetStubTables();
+    services_.reset();
     setenv("NORK_DIR", dir_.path().c_str(), 1);
-    DIAGNOST_INIT();
+    services_.emplace();
     unsetenv("NORK_DIR");
     const FILE_SPEC doc = MakeFileSpec("doc");
     FT_OPEN_SOURCE(doc);
@@ -157,7 +154,7 @@ class AnalysisTest : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path old_dir_;
   std::ostringstream terminal_;
-  bool started_ = false;
+  std::optional<RunServices> services_;
   STUB_LIST list_{nullptr, nullptr};
   int32_t next_line_id_ = 1;
   std::map<int16_t, std::string> labels_;

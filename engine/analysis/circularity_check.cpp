@@ -93,39 +93,40 @@ bool SearchFillers(STUB& filler) {
   return false;
 }
 
-void RestartSearch(STUB& main_stub) {
-  g_search.found = false;
-  g_search.reported = false;
-  ClearAllMarks();
-  SEARCH_CIRCULARITY(main_stub);
-}
+enum class Outcome { kDone, kSearchAgain };
 
-// A cycle was found below stub through slot: each level prints itself while
-// the search unwinds; a main stub ends the trace back and searches again
-// from the start, now without the cut link.
-void CycleBelow(STUB& stub, SLOT& slot) {
-  TRACE_BACK(stub, slot);
-  if (IsMainStub(stub)) RestartSearch(stub);
-}
-
-void SEARCH_CIRCULARITY(STUB& stub) {
+// One search below stub. A cycle found below it through a slot prints this
+// level of the trace back while the search unwinds; a main stub ends the
+// trace back and asks for a new search from itself, now without the cut link.
+Outcome SearchOnce(STUB& stub) {
   if ((stub.mark & kOnPath) != 0) {
     g_search.found = true;
-    return;
+    return Outcome::kDone;
   }
-  if ((stub.mark & kAcyclic) != 0) return;
+  if ((stub.mark & kAcyclic) != 0) return Outcome::kDone;
   SetMark(stub);
   for (SLOT* slot = stub.slots; slot != nullptr; slot = slot->next) {
     if (slot->stub == nullptr) continue;
     STUB& filler = *slot->stub;
     if (SearchFillers(filler)) {
-      CycleBelow(stub, *slot);
-      return;
+      TRACE_BACK(stub, *slot);
+      return IsMainStub(stub) ? Outcome::kSearchAgain : Outcome::kDone;
     }
     ClearMark(filler);
   }
   ClearMark(stub);
   stub.mark |= kAcyclic;
+  return Outcome::kDone;
+}
+
+// Searches below stub; from a main stub, again from the start after each
+// cycle that it cut, so that further cycles are found one by one.
+void SEARCH_CIRCULARITY(STUB& stub) {
+  while (SearchOnce(stub) == Outcome::kSearchAgain) {
+    g_search.found = false;
+    g_search.reported = false;
+    ClearAllMarks();
+  }
 }
 
 void SearchFrom(STUB& main_stub) {

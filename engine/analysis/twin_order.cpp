@@ -4,6 +4,7 @@
 #include <list>
 #include <vector>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/text/source_file_table.h"
 
@@ -82,7 +83,7 @@ bool HasPlainTwin(const Chain& chain) {
 void WarnNoPlainTwin(const STUB& head) {
   LINE_RECORD none{};
   FT_CLEAR_LN(none);
-  DIAGNOST_ENTRY(kWarning, "ORDER_TWINS (1.5)", none, head.command, MakeTextLine(""));
+  DIAGNOST_ENTRY(kWarning, tags::kNoPlainTwin, none, head.command, MakeTextLine(""));
 }
 
 // Orders the entry's chain; false when the entry is to be removed.

@@ -83,7 +83,7 @@ class DiagnosticsTest : public ::testing::Test {
 
   // Stores lines first..last (numbers from 1) as one segment.
   static ST_SEGMENT Store(const std::vector<LINE_RECORD>& lines, int first, int last) {
-    ST_SEGMENT seg{0, -1};
+    ST_SEGMENT seg = kEmptySegment;
     ST_PUT_SEG(lines[static_cast<size_t>(first - 1)], seg);
     for (int i = first; i < last; ++i) ST_PUT_LN(lines[static_cast<size_t>(i)], seg);
     return seg;
@@ -101,7 +101,6 @@ class DiagnosticsTest : public ::testing::Test {
     return text;
   }
 
-  static constexpr ST_SEGMENT kNoSegment{0, -1};
   const TEXT_LINE kNoArgument = MakeTextLine("");
   TempDir dir_;
   std::ostringstream out_;
@@ -120,7 +119,7 @@ TEST_F(DiagnosticsTest, NothingRecordedPrintsNothing) {
 TEST_F(DiagnosticsTest, ALineDiagnosticPrintsItsBlockAndTheSingularTotal) {
   const auto lines = Source("a.txt", "alpha\n    beta  gamma   \n");
   DIAGNOST_INIT();
-  DIAGNOST_ENTRY(kError, "E", lines[1], kNoSegment, MakeTextLine("XYZ"));
+  DIAGNOST_ENTRY(kError, "E", lines[1], kEmptySegment, MakeTextLine("XYZ"));
   DIAGNOST_EXIT();
   EXPECT_EQ(TakeOutput(), kHeader + "\n" +
                               "Error   in line    2 of file :a.txt\n"
@@ -165,7 +164,7 @@ TEST_F(DiagnosticsTest, TheArgumentReplacesEveryAtSign) {
   for (const Case& c : cases) {
     dir_.Write("NORK_MSG.DAT", std::string("01M: ") + c.message + "%\n");
     DIAGNOST_INIT();
-    DIAGNOST_ENTRY(kWarning, "M", lines[0], kNoSegment, MakeTextLine(c.argument));
+    DIAGNOST_ENTRY(kWarning, "M", lines[0], kEmptySegment, MakeTextLine(c.argument));
     DIAGNOST_EXIT();
     EXPECT_NE(TakeOutput().find("\nline\n" + std::string(c.printed) + "\n\n" + kRule),
               std::string::npos)
@@ -178,10 +177,10 @@ TEST_F(DiagnosticsTest, BlocksComeInSourceOrderAcrossFilesKeepingRecordingOrder)
   const auto b = Source("b.txt", "b1\nb2\n");
   const ST_SEGMENT seg = Store(a, 2, 3);
   DIAGNOST_INIT();
-  DIAGNOST_ENTRY(kError, "E", b[1], kNoSegment, kNoArgument);
-  DIAGNOST_ENTRY(kWarning, "W", a[2], kNoSegment, kNoArgument);
-  DIAGNOST_ENTRY(kError, "E", a[0], kNoSegment, kNoArgument);
-  DIAGNOST_ENTRY(kFailure, "F", a[2], kNoSegment, kNoArgument);
+  DIAGNOST_ENTRY(kError, "E", b[1], kEmptySegment, kNoArgument);
+  DIAGNOST_ENTRY(kWarning, "W", a[2], kEmptySegment, kNoArgument);
+  DIAGNOST_ENTRY(kError, "E", a[0], kEmptySegment, kNoArgument);
+  DIAGNOST_ENTRY(kFailure, "F", a[2], kEmptySegment, kNoArgument);
   DIAGNOST_ENTRY(kError, "E", NoLine(), seg, kNoArgument);
   DIAGNOST_EXIT();
   const std::string out = TakeOutput();
@@ -206,9 +205,9 @@ TEST_F(DiagnosticsTest, BlocksComeInSourceOrderAcrossFilesKeepingRecordingOrder)
 TEST_F(DiagnosticsTest, TheHundredAndFirstPrintsTheNoticeOnceAndIsLost) {
   const auto lines = Source("a.txt", "x\n");
   DIAGNOST_INIT();
-  for (int i = 0; i < 100; ++i) DIAGNOST_ENTRY(kWarning, "W", lines[0], kNoSegment, kNoArgument);
+  for (int i = 0; i < 100; ++i) DIAGNOST_ENTRY(kWarning, "W", lines[0], kEmptySegment, kNoArgument);
   EXPECT_EQ(TakeOutput(), "");
-  for (int i = 0; i < 5; ++i) DIAGNOST_ENTRY(kWarning, "W", lines[0], kNoSegment, kNoArgument);
+  for (int i = 0; i < 5; ++i) DIAGNOST_ENTRY(kWarning, "W", lines[0], kEmptySegment, kNoArgument);
   EXPECT_EQ(TakeOutput(),
             "NORK detected more then 100 errors\n"
             "Only first 100 diagnostic messages will be generated\n");
@@ -220,7 +219,7 @@ TEST_F(DiagnosticsTest, TheHundredAndFirstPrintsTheNoticeOnceAndIsLost) {
 
 TEST_F(DiagnosticsTest, ADiagnosticThatPointsAtNothingIsRefused) {
   DIAGNOST_INIT();
-  DIAGNOST_ENTRY(kError, "SCAN_FILES (2.3)", NoLine(), kNoSegment, kNoArgument);
+  DIAGNOST_ENTRY(kError, "SCAN_FILES (2.3)", NoLine(), kEmptySegment, kNoArgument);
   EXPECT_EQ(TakeOutput(),
             "Internal error DIAG (1)... Call maintenance\n"
             "Troubles caused by an error detected by:  SCAN_FILES (2.3)         \n");
@@ -231,7 +230,7 @@ TEST_F(DiagnosticsTest, ADiagnosticThatPointsAtNothingIsRefused) {
 TEST_F(DiagnosticsTest, ATagWithoutMessageGivesTheThreeLines) {
   const auto lines = Source("a.txt", "x\n");
   DIAGNOST_INIT();
-  DIAGNOST_ENTRY(kError, "GENMOD (2.1)", lines[0], kNoSegment, kNoArgument);
+  DIAGNOST_ENTRY(kError, "GENMOD (2.1)", lines[0], kEmptySegment, kNoArgument);
   DIAGNOST_EXIT();
   EXPECT_EQ(TakeOutput(), kHeader + "\n" +
                               "system error DIAGNOST_EXIT  ..... call maintenance\n"
@@ -251,8 +250,8 @@ TEST_F(DiagnosticsTest, WithoutMessageFileNoDiagnosticsAtAll) {
               "NoRK will continue without diagnostics\n"
               "\n")
         << nork_dir;
-    DIAGNOST_ENTRY(kError, "E", lines[0], kNoSegment, kNoArgument);
-    DIAGNOST_ENTRY(kError, "E", NoLine(), kNoSegment, kNoArgument);
+    DIAGNOST_ENTRY(kError, "E", lines[0], kEmptySegment, kNoArgument);
+    DIAGNOST_ENTRY(kError, "E", NoLine(), kEmptySegment, kNoArgument);
     DIAGNOST_EXIT();
     EXPECT_EQ(TakeOutput(), "") << nork_dir;
   }
@@ -268,8 +267,8 @@ TEST_F(DiagnosticsTest, TheReportFileHoldsTheSameBlocksButNotTheTerminalOnlyLine
   ASSERT_TRUE(ok);
   REPORT_OPEN = true;
   DIAGNOST_INIT();
-  DIAGNOST_ENTRY(kError, "E", lines[2], kNoSegment, MakeTextLine("!"));
-  DIAGNOST_ENTRY(kError, "E", NoLine(), kNoSegment, kNoArgument);  // refused
+  DIAGNOST_ENTRY(kError, "E", lines[2], kEmptySegment, MakeTextLine("!"));
+  DIAGNOST_ENTRY(kError, "E", NoLine(), kEmptySegment, kNoArgument);  // refused
   DIAGNOST_ENTRY(kWarning, "W", NoLine(), seg, kNoArgument);
   const std::string refused = TakeOutput();
   DIAGNOST_EXIT();
@@ -284,7 +283,7 @@ TEST_F(DiagnosticsTest, TheReportFileHoldsTheSameBlocksButNotTheTerminalOnlyLine
 TEST_F(DiagnosticsTest, InitForgetsThePreviousRun) {
   const auto lines = Source("a.txt", "x\n");
   DIAGNOST_INIT();
-  DIAGNOST_ENTRY(kError, "E", lines[0], kNoSegment, kNoArgument);
+  DIAGNOST_ENTRY(kError, "E", lines[0], kEmptySegment, kNoArgument);
   DIAGNOST_INIT();
   DIAGNOST_EXIT();
   EXPECT_EQ(TakeOutput(), "");

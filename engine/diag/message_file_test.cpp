@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -137,20 +138,8 @@ TEST(MessageFileTest, TheShippedFileCoversEveryTag) {
   ASSERT_EQ(file.OpenRead(std::string(build_dir) + "/NORK_MSG.DAT"), 0);
   MessageTable table;
   ReadMessageFile(file, table);
-  const char* tags[] = {
-      "SCAN_LINE (3a)",        "SCAN_LINE (3b)",        "SCAN_LINE (4a)",
-      "SCAN_LINE (4b)",        "SCAN_OPTIONS (3.1.1)",  "SCAN_OPTIONS (3.1.2)a",
-      "SCAN_OPTIONS (3.1.2)b", "SCAN_OPTIONS (3.1.3)a", "SCAN_OPTIONS (3.1.3)b",
-      "SCAN_OPTIONS (3.1.4)",  "SCAN_OPTIONS (3.1.5)a", "SCAN_OPTIONS (3.1.5)b",
-      "SCAN_OPTIONS (3.2.1)a", "SCAN_OPTIONS (3.2.1)b", "SCAN_OPTIONS (3.2.2)",
-      "SCAN_OPTIONS (3.2.3)a", "SCAN_OPTIONS (3.2.3)b", "SCAN_OPTIONS (3.2.4)",
-      "SCAN_OPTIONS (5a)",     "SCAN_OPTIONS (5b)",     "SCAN_OPTIONS (5c)",
-      "SCAN_OPTIONS (5d)",     "BUILD_C_S (12)",        "BUILD_C_S (22)",
-      "SCAN_FILES (2.2)",      "SCAN_FILES (2.3)",      "ANALYSE (4.1)",
-      "ORDER_TWINS (1.5)",     "GENMOD (2.1)",          "GENMOD (4.1)",
-  };
-  EXPECT_EQ(table.loaded, static_cast<int>(std::size(tags))) << "one record per tag";
-  for (const char* tag : tags) {
+  EXPECT_EQ(table.loaded, static_cast<int>(std::size(tags::kAll))) << "one record per tag";
+  for (std::string_view tag : tags::kAll) {
     const MESSAGE_RECORD* message = FindMessage(table, MakeTag(tag));
     ASSERT_NE(message, nullptr) << tag;
     EXPECT_GT(message->count, 40) << tag;

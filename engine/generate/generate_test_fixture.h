@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
+#include "engine/run_services.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
@@ -25,13 +27,11 @@ class GenerateTest : public ::testing::Test {
     std::filesystem::current_path(dir_.path());
     SetTerminal(&terminal_);
     REPORT_OPEN = false;
-    FT_INIT();
-    ST_INIT();
-    SP_INIT();
-    ResetStubTables();
+    services_.emplace();
+    terminal_.str("");  // the missing message file's notice
   }
   void TearDown() override {
-    ST_DONE();
+    services_.reset();
     ResetStubTables();
     SetTerminal(nullptr);
     std::filesystem::current_path(old_dir_);
@@ -40,6 +40,7 @@ class GenerateTest : public ::testing::Test {
   TempDir dir_;
   std::filesystem::path old_dir_;
   std::ostringstream terminal_;
+  std::optional<RunServices> services_;
 };
 
 }  // namespace nork::testing

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/stub_expander.h"
 #include "engine/text/report.h"
@@ -44,7 +45,7 @@ void ReportCounts(const EXPANSION_STATE& state) {
 // only a completed expansion is closed into place.
 void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value) {
   if (FT_OPEN_MODULE(spec) != 0) {
-    RecordFailure("GENMOD (2.1)", stub, file_value);
+    RecordFailure(tags::kModuleNotCreated, stub, file_value);
     return;
   }
   ReportBoth("Generating file:  " + std::string(TextOf(spec)));
@@ -57,7 +58,7 @@ void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value)
     throw;
   }
   ReportCounts(state);
-  if (FT_CLOSE_MODULE() != 0) RecordFailure("GENMOD (4.1)", stub, file_value);
+  if (FT_CLOSE_MODULE() != 0) RecordFailure(tags::kModuleNotWritten, stub, file_value);
 }
 
 }  // namespace
@@ -96,7 +97,7 @@ void GENMOD(STUB_LIST list, const SETTINGS& settings) {
                                            : settings.MODULE_DIRECTORY;
     const std::optional<FILE_SPEC> spec = ModuleSpec(directory, file_value);
     if (!spec) {
-      RecordFailure("GENMOD (2.1)", *stub, file_value);
+      RecordFailure(tags::kModuleNotCreated, *stub, file_value);
       continue;
     }
     WriteModule(*stub, *spec, file_value);

@@ -46,7 +46,7 @@ class ExpandTest : public testing::GenerateTest {
     return seg;
   }
   ST_SEGMENT Seg(int line) { return Seg(line, line); }
-  static ST_SEGMENT NoSeg() { return ST_SEGMENT{0, -1}; }
+  static ST_SEGMENT NoSeg() { return kEmptySegment; }
 
   static SP_STRING Str(std::string_view text) {
     SP_STRING s;

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/stub_tables.h"
 
@@ -28,7 +29,7 @@ inline char UpCase(char c) {
 }
 
 void Warn(std::string_view tag, const LINE_RECORD& line) {
-  DIAGNOST_ENTRY(kWarning, tag, line, ST_SEGMENT{0, -1}, MakeTextLine(""));
+  DIAGNOST_ENTRY(kWarning, tag, line, kEmptySegment, MakeTextLine(""));
 }
 
 // Positions first..first+len-1 of line equal the bracket's characters.
@@ -84,8 +85,8 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   const bool left = MatchesAt(line, 1, settings.LEFT_COMMENT);
   const bool right = MatchesAt(line, static_cast<int16_t>(m + 1), settings.RIGHT_COMMENT);
   if (!left || !right) {
-    if (left) Warn("SCAN_LINE (3a)", line);
-    if (right) Warn("SCAN_LINE (3b)", line);
+    if (left) Warn(tags::kNoRightBracket, line);
+    if (right) Warn(tags::kNoLeftBracket, line);
     result.line_class = PLAIN_LINE;
     return;
   }
@@ -93,8 +94,8 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   const bool c1 = CharAt(line, static_cast<int16_t>(a + 1)) == settings.COMMAND_CHAR;
   const bool c2 = CharAt(line, m) == settings.COMMAND_CHAR;
   const bool well_formed = c1 && c2;
-  if (c2 && !c1) Warn("SCAN_LINE (4a)", line);
-  if (c1 && !c2) Warn("SCAN_LINE (4b)", line);
+  if (c2 && !c1) Warn(tags::kNoLeftCommandChar, line);
+  if (c1 && !c2) Warn(tags::kNoRightCommandChar, line);
 
   if (!well_formed && result.marker_seen) {
     result.line_class = BRACKET_LINE;  // continues the options of the current command

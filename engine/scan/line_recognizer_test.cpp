@@ -34,7 +34,7 @@ class LineRecognizerTest : public testing::ScanTest {
     for (size_t i = 0; i < rows.size(); ++i) {
       const Row& row = rows[i];
       LINE_RECORD line = ReadLine();
-      SCAN_RESULT result{SP_STRING{0, -1}, CMD_LINE, row.marker_seen_before};
+      SCAN_RESULT result{kEmptyString, CMD_LINE, row.marker_seen_before};
       SP_CLEAR_BUFFER();
       ClassifyLine(result, line, settings_);
       std::string name;

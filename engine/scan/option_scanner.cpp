@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
@@ -189,7 +190,7 @@ void OptionScan::ReadLine() {
     } else if (pending_ != kNone) {
       ReadValue();
     } else {
-      Report(kError, "SCAN_OPTIONS (3.2.4)", std::string_view(&c, 1));
+      Report(kError, tags::kWordWithoutMarker, std::string_view(&c, 1));
       SkipToMarker();
     }
   }
@@ -197,7 +198,7 @@ void OptionScan::ReadLine() {
 
 void OptionScan::ReadOption() {
   if (pending_ != kNone) {
-    Report(kError, "SCAN_OPTIONS (3.1.1)", kKeywordNames[pending_]);
+    Report(kError, tags::kOptionWithoutValue, kKeywordNames[pending_]);
     pending_ = kNone;
   }
   ++pos_;
@@ -210,7 +211,7 @@ void OptionScan::ReadOption() {
   int matches = 0;
   const Keyword k = FindKeyword(word, matches);
   if (matches != 1) {
-    Report(kError, matches > 1 ? "SCAN_OPTIONS (3.1.2)a" : "SCAN_OPTIONS (3.1.2)b", WordText(word));
+    Report(kError, matches > 1 ? tags::kAmbiguousOption : tags::kUnknownOption, WordText(word));
     SkipToMarker();
     return;
   }
@@ -250,7 +251,7 @@ void OptionScan::ReadValue() {
 void OptionScan::RejectFileWord() {
   TEXT_LINE held;
   SP_EXTR_STR(options_.FILE_NAME, held);
-  Report(kError, on_keyword_line_ ? "SCAN_OPTIONS (3.1.3)b" : "SCAN_OPTIONS (3.2.1)b",
+  Report(kError, on_keyword_line_ ? tags::kFileNameUnquoted : tags::kFollowingFileNameUnquoted,
          TextOf(held));
   Drop(kFile);
   SkipToMarker();
@@ -265,7 +266,8 @@ void OptionScan::ReadFileName() {
     ++pos_;
   }
   if (pos_ >= stop_) {
-    Report(kError, on_keyword_line_ ? "SCAN_OPTIONS (3.1.3)a" : "SCAN_OPTIONS (3.2.1)a", read);
+    Report(kError, on_keyword_line_ ? tags::kFileNameUnclosed : tags::kFollowingFileNameUnclosed,
+           read);
     Drop(kFile);
     return;
   }
@@ -284,22 +286,23 @@ void OptionScan::ReadWordValue() {
   SP_EXTR_STR(field, value);
   const bool comment = pending_ == kComment;
   if (comment && IsLanguageName(value)) {
-    Report(kWarning, on_keyword_line_ ? "SCAN_OPTIONS (3.1.5)a" : "SCAN_OPTIONS (3.2.3)a",
+    Report(kWarning,
+           on_keyword_line_ ? tags::kCommentLanguageName : tags::kFollowingCommentLanguageName,
            TextOf(value));
     Drop(pending_);
   } else if (IsOnOrOff(value)) {
     pending_ = kNone;
   } else {
-    const char* tag = comment
-                          ? (on_keyword_line_ ? "SCAN_OPTIONS (3.1.5)b" : "SCAN_OPTIONS (3.2.3)b")
-                          : (on_keyword_line_ ? "SCAN_OPTIONS (3.1.4)" : "SCAN_OPTIONS (3.2.2)");
+    const std::string_view tag =
+        comment ? (on_keyword_line_ ? tags::kBadCommentValue : tags::kFollowingBadCommentValue)
+                : (on_keyword_line_ ? tags::kBadIndentValue : tags::kFollowingBadIndentValue);
     Report(kError, tag, TextOf(value));
     Drop(pending_);
   }
 }
 
 void OptionScan::Finish(int16_t kind) {
-  if (pending_ != kNone) Report(kError, "SCAN_OPTIONS (5a)", kKeywordNames[pending_]);
+  if (pending_ != kNone) Report(kError, tags::kValueMissingAtEnd, kKeywordNames[pending_]);
   OPTIONS& o = options_;
   if (kind == kSlotHeaderOptions || kind == kSlotCodeOptions) {
     for (Keyword k : {kQuick, kFile, kOverrule, kLeader, kTrailer, kSeparator, kDefault}) {
@@ -310,20 +313,20 @@ void OptionScan::Finish(int16_t kind) {
       } else {
         SP_INIT_STR(o.FILE_NAME);
       }
-      Report(kError, "SCAN_OPTIONS (5b)", kKeywordNames[k]);
+      Report(kError, tags::kStubOptionOnSlot, kKeywordNames[k]);
     }
   } else if (kind == kStubOptions) {
     for (Keyword k : {kMultiple, kOptional}) {
       if (!*FlagOf(o, k)) continue;
       *FlagOf(o, k) = false;
-      Report(kError, "SCAN_OPTIONS (5c)", kKeywordNames[k]);
+      Report(kError, tags::kSlotOptionOnStub, kKeywordNames[k]);
     }
   }
   const int roles = !SP_EMPTY_STR(o.FILE_NAME) + o.DEFAULT_FLAG + o.LEADER_FLAG + o.SEPARATOR_FLAG +
                     o.TRAILER_FLAG;
   if (roles > 1) {
     o.DEFAULT_FLAG = o.LEADER_FLAG = o.SEPARATOR_FLAG = o.TRAILER_FLAG = false;
-    Report(kError, "SCAN_OPTIONS (5d)", "");
+    Report(kError, tags::kConflictingPlacement, "");
   }
 }
 

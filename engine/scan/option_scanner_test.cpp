@@ -23,9 +23,9 @@ class OptionScannerTest : public testing::ScanTest {
     std::string document;
     for (const std::string& line : lines) document += line + "\n";
     OpenSource(document);
-    SCAN_RESULT result{SP_STRING{0, -1}, CMD_LINE, false};
+    SCAN_RESULT result{kEmptyString, CMD_LINE, false};
     SP_CLEAR_BUFFER();
-    ST_SEGMENT command{0, -1};
+    ST_SEGMENT command = kEmptySegment;
     for (size_t i = 0; i < lines.size(); ++i) {
       LINE_RECORD line = ReadLine();
       ClassifyLine(result, line, settings_);
@@ -149,7 +149,7 @@ TEST_F(OptionScannerTest, OptionsAndTheirDiagnostics) {
 TEST_F(OptionScannerTest, EmptyCommandGivesTheDefaultRecordWithoutChecks) {
   OPTIONS options = DefaultOptions();
   options.MULTIPLE_FLAG = true;
-  SCAN_OPTIONS(options, ST_SEGMENT{0, -1}, settings_, kStubOptions);
+  SCAN_OPTIONS(options, kEmptySegment, settings_, kStubOptions);
   EXPECT_EQ(DescribeOptions(options), "");
   EXPECT_TRUE(Diagnostics().empty());
 }

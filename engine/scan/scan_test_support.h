@@ -8,12 +8,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/run_services.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/option_scanner.h"
 #include "engine/scan/source_scanner.h"
@@ -27,16 +30,15 @@
 
 namespace nork::testing {
 
-inline constexpr const char* kScannerTags[] = {
-    "SCAN_LINE (3a)",        "SCAN_LINE (3b)",        "SCAN_LINE (4a)",
-    "SCAN_LINE (4b)",        "SCAN_OPTIONS (3.1.1)",  "SCAN_OPTIONS (3.1.2)a",
-    "SCAN_OPTIONS (3.1.2)b", "SCAN_OPTIONS (3.1.3)a", "SCAN_OPTIONS (3.1.3)b",
-    "SCAN_OPTIONS (3.1.4)",  "SCAN_OPTIONS (3.1.5)a", "SCAN_OPTIONS (3.1.5)b",
-    "SCAN_OPTIONS (3.2.1)a", "SCAN_OPTIONS (3.2.1)b", "SCAN_OPTIONS (3.2.2)",
-    "SCAN_OPTIONS (3.2.3)a", "SCAN_OPTIONS (3.2.3)b", "SCAN_OPTIONS (3.2.4)",
-    "SCAN_OPTIONS (5a)",     "SCAN_OPTIONS (5b)",     "SCAN_OPTIONS (5c)",
-    "SCAN_OPTIONS (5d)",     "BUILD_C_S (12)",        "BUILD_C_S (22)",
-    "SCAN_FILES (2.2)",      "SCAN_FILES (2.3)"};
+// The tags of scanning: every tag up to the analysis's first.
+inline std::vector<std::string_view> ScannerTags() {
+  std::vector<std::string_view> found;
+  for (std::string_view tag : tags::kAll) {
+    if (tag == tags::kSeveralFillers) break;
+    found.push_back(tag);
+  }
+  return found;
+}
 
 // One printed diagnostic: "Warning SCAN_LINE (3a)|argument", and where it
 // points: "line 3" or "lines 2-4".
@@ -118,33 +120,25 @@ class ScanTest : public ::testing::Test {
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     std::string messages;
-    for (const char* tag : kScannerTags)
-      messages += std::string("00") + tag + ": " + tag + "|@|%\n";
+    for (std::string_view tag : ScannerTags()) {
+      const std::string name(tag);
+      messages += "00" + name + ": " + name + "|@|%\n";
+    }
     dir_.Write("NORK_MSG.DAT", messages);
     setenv("NORK_DIR", dir_.path().c_str(), 1);
     settings_ = DefaultSettings();
-    StartServices();
-  }
-
-  // The start of a run: every service empty.
-  void StartServices() {
-    FT_INIT();
-    ST_INIT();
-    SP_INIT();
-    SCAN_LINE_INIT();
-    SCAN_OPTIONS_INIT();
-    DIAGNOST_INIT();
+    services_.emplace();
   }
 
   // A fresh run in the same directory.
   void Restart() {
-    ST_DONE();
-    StartServices();
+    services_.reset();
+    services_.emplace();
   }
 
   void TearDown() override {
     SetTerminal(nullptr);
-    ST_DONE();
+    services_.reset();
     std::filesystem::current_path(old_cwd_);
   }
 
@@ -209,6 +203,8 @@ class ScanTest : public ::testing::Test {
 
   TempDir dir_;
   std::filesystem::path old_cwd_;
+  std::optional<RunServices> services_;
+
   // Scans the files of the given names into a fresh list_; returns what was
   // reported on the terminal.
   std::string Scan(const std::vector<std::string>& names) {

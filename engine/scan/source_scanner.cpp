@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/stub_builder.h"
@@ -12,7 +13,6 @@
 namespace nork {
 namespace {
 
-constexpr ST_SEGMENT kNoSegment{0, -1};
 
 void ReportWithFile(std::string_view text, const FILE_SPEC& spec) {
   std::string line(text);
@@ -36,7 +36,7 @@ bool AllSourcesOpen(const SETTINGS& settings) {
 // unless it looks like a broken command line.
 void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
   LINE_RECORD line{};
-  SCAN_RESULT result{SP_STRING{0, -1}, PLAIN_LINE, false};
+  SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   while (!FT_END_OF_SOURCE()) {
     FT_GET_LN(line);
     result.marker_seen = false;
@@ -47,10 +47,10 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
         BUILD_C_S(list, settings, line, result);
         break;
       case END_LINE:
-        DIAGNOST_ENTRY(kWarning, "SCAN_FILES (2.2)", line, kNoSegment, MakeTextLine(""));
+        DIAGNOST_ENTRY(kWarning, tags::kEndOutsideStub, line, kEmptySegment, MakeTextLine(""));
         break;
       case BRACKET_LINE:
-        DIAGNOST_ENTRY(kError, "SCAN_FILES (2.3)", line, kNoSegment, MakeTextLine(""));
+        DIAGNOST_ENTRY(kError, tags::kBracketedWithoutCommand, line, kEmptySegment, MakeTextLine(""));
         break;
       case RULE_LINE:
       case PLAIN_LINE:

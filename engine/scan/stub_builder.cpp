@@ -1,5 +1,6 @@
 #include "engine/scan/stub_builder.h"
 
+#include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/option_scanner.h"
 #include "engine/text/segment_store.h"
@@ -8,7 +9,6 @@
 namespace nork {
 namespace {
 
-constexpr ST_SEGMENT kNoSegment{0, -1};
 
 // The working values of one call.
 struct Build {
@@ -105,7 +105,7 @@ void OnBracketLine(Build& b) {
     ST_PUT_LN(b.line, b.slot->command);
     JoinName(b, b.slot->name);
   } else {
-    DIAGNOST_ENTRY(kWarning, "BUILD_C_S (12)", b.line, kNoSegment, MakeTextLine(""));
+    DIAGNOST_ENTRY(kWarning, tags::kBracketedCodeLine, b.line, kEmptySegment, MakeTextLine(""));
   }
 }
 
@@ -166,7 +166,7 @@ void OnEndOfSource(Build& b) {
   if (!b.stub()->options.QUICK_FLAG) {
     LINE_RECORD no_line = b.line;
     FT_CLEAR_LN(no_line);
-    DIAGNOST_ENTRY(kWarning, "BUILD_C_S (22)", no_line, b.stub()->command, MakeTextLine(""));
+    DIAGNOST_ENTRY(kWarning, tags::kStubWithoutEnd, no_line, b.stub()->command, MakeTextLine(""));
   }
 }
 

@@ -9,8 +9,6 @@ namespace {
 std::deque<STUB> g_stubs;
 std::deque<SLOT> g_slots;
 
-constexpr SP_STRING kEmptyString{0, -1};
-constexpr ST_SEGMENT kEmptySegment{0, -1};
 
 }  // namespace
 

@@ -27,7 +27,6 @@ class ReplacingFile {
 
   bool IsOpen() const { return file_.IsOpen(); }
   TextFile& File() { return file_; }
-  const std::string& TemporaryName() const { return temp_; }  // empty when writing directly
 
  private:
   int OpenTemporary(const std::string& target);

@@ -20,4 +20,13 @@ void ReportFile(std::string_view line);
 // Terminal, then the report file when it is open.
 void ReportBoth(std::string_view line);
 
+// The consistency stops of the engine's services: one line on the terminal,
+// the service's own name as its prefix ("SP-ADD-CHAR: "), then STOP_RUN.
+// A broken invariant:
+[[noreturn]] void StopSystemFailure(std::string_view prefix);
+// A capacity reached:
+[[noreturn]] void StopParameterFailure(std::string_view prefix);
+// A stop whose whole line is given.
+[[noreturn]] void StopWithLine(std::string_view line);
+
 }  // namespace nork

@@ -19,16 +19,13 @@ namespace nork {
 namespace {
 
 constexpr const char* kStoreName = "NORK_SEG.TMP";
-constexpr std::string_view kSystemFailure = "System Failure... Call maintenance.";
-constexpr std::string_view kParameterFailure = "Parameter Failure... Call maintenance.";
 
 // Byte offsets of a record's fields; 16-bit fields are little-endian.
 constexpr size_t kIndentOffset = 132;
 constexpr size_t kLengthOffset = 134;
 constexpr size_t kLineIdOffset = 136;
 constexpr size_t kMarkerOffset = 138;
-constexpr size_t kRecordBytes = kRecordSize;
-static_assert(kMarkerOffset + 2 == kRecordBytes);
+static_assert(kMarkerOffset + 2 == kRecordSize);
 
 // Records are written in batches and read back in blocks of consecutive
 // records, kept in a small cache indexed by block number.
@@ -49,9 +46,10 @@ struct Store {
   std::vector<char> pending;       // room for one batch of records
   size_t pending_bytes = 0;        // records pending_first..count, not yet written
   int32_t pending_first = 1;
-  std::vector<char> cache;  // kCacheBlocks blocks of kBlockRecords records
+  bool write_failed = false;  // the disk-full stop was taken: nothing more is written
+  std::vector<char> cache;    // kCacheBlocks blocks of kBlockRecords records
   std::array<CacheBlock, kCacheBlocks> blocks;
-  ST_SEGMENT cursor{0, -1};
+  ST_SEGMENT cursor = kEmptySegment;
   int32_t cursor_position = 0;
 };
 
@@ -85,19 +83,6 @@ void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
   line.marker_position = static_cast<int16_t>(GetUint16(in + kMarkerOffset));
 }
 
-[[noreturn]] void Stop(std::string_view prefix, std::string_view failure) {
-  ST_FLUSH();  // a stop leaves every stored record in the file
-  std::string line(prefix);
-  line += failure;
-  ReportTerminal(line);
-  STOP_RUN();
-}
-
-[[noreturn]] void StopDiskFull() {
-  ReportTerminal(kDiskFullLine);
-  STOP_RUN();
-}
-
 [[noreturn]] void ReadFailure(int32_t record, const std::string& why) {
   throw IoError("cannot read record " + std::to_string(record) + " of " + kStoreName + ": " + why);
 }
@@ -110,7 +95,10 @@ bool WritePending() {
   while (left > 0) {
     const ssize_t n = ::pwrite(g_store.fd, data, left, offset);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      g_store.write_failed = true;
+      return false;
+    }
     data += n;
     left -= static_cast<size_t>(n);
     offset += n;
@@ -126,7 +114,7 @@ void StoreRecord(const LINE_RECORD& line) {
   }
   ++g_store.count;
   EncodeRecord(line, g_store.pending.data() + g_store.pending_bytes);
-  g_store.pending_bytes += kRecordBytes;
+  g_store.pending_bytes += kRecordSize;
   g_store.high_ids.push_back(static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16));
 }
 
@@ -135,12 +123,12 @@ const char* CachedRecord(int32_t record) {
   const int32_t block = record / kBlockRecords;
   const size_t slot = static_cast<size_t>(block) % kCacheBlocks;
   CacheBlock& held = g_store.blocks[slot];
-  char* base = g_store.cache.data() + slot * kBlockRecords * kRecordBytes;
+  char* base = g_store.cache.data() + slot * kBlockRecords * kRecordSize;
   const int32_t index = record % kBlockRecords;
   if (held.block != block || index >= held.records) {
     const int32_t first = block * kBlockRecords;
     const int32_t records = std::min(kBlockRecords, g_store.pending_first - first);
-    const size_t bytes = static_cast<size_t>(records) * kRecordBytes;
+    const size_t bytes = static_cast<size_t>(records) * kRecordSize;
     size_t got = 0;
     while (got < bytes) {
       const ssize_t n = ::pread(g_store.fd, base + got, bytes - got,
@@ -152,7 +140,7 @@ const char* CachedRecord(int32_t record) {
     }
     held = CacheBlock{block, records};
   }
-  return base + static_cast<size_t>(index) * kRecordBytes;
+  return base + static_cast<size_t>(index) * kRecordSize;
 }
 
 // The 140 bytes of record k, from the pending batch or the file.
@@ -160,7 +148,7 @@ const char* RecordBytes(int32_t record) {
   if (record < 1 || record > g_store.count) ReadFailure(record, "no such record");
   if (record >= g_store.pending_first) {
     return g_store.pending.data() +
-           static_cast<size_t>(record - g_store.pending_first) * kRecordBytes;
+           static_cast<size_t>(record - g_store.pending_first) * kRecordSize;
   }
   return CachedRecord(record);
 }
@@ -190,17 +178,18 @@ void ST_INIT() {
   g_store.count = 0;
   g_store.high_ids.assign(1, 0);  // record 0 is never written
   g_store.high_ids.reserve(kMaxStoredLines + 1);
-  g_store.pending.resize(kWriteBatchRecords * kRecordBytes);
+  g_store.pending.resize(kWriteBatchRecords * kRecordSize);
   g_store.pending_bytes = 0;
   g_store.pending_first = 1;
-  g_store.cache.resize(kCacheBlocks * kBlockRecords * kRecordBytes);
+  g_store.write_failed = false;
+  g_store.cache.resize(kCacheBlocks * kBlockRecords * kRecordSize);
   g_store.blocks.fill(CacheBlock{});
-  g_store.cursor = ST_SEGMENT{0, -1};
+  g_store.cursor = kEmptySegment;
   g_store.cursor_position = 0;
 }
 
 void ST_FLUSH() {
-  if (g_store.fd < 0 || g_store.pending_bytes == 0) return;
+  if (g_store.fd < 0 || g_store.pending_bytes == 0 || g_store.write_failed) return;
   if (!WritePending()) StopDiskFull();
 }
 
@@ -214,11 +203,11 @@ void ST_DONE() {
 }
 
 void ST_INIT_SEG(ST_SEGMENT& seg) {
-  seg = ST_SEGMENT{0, -1};
+  seg = kEmptySegment;
 }
 
 int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg) {
-  if (seg.first < 0 || seg.first - 1 > seg.last) Stop("ST-NUMBER-OF-LINES: ", kSystemFailure);
+  if (seg.first < 0 || seg.first - 1 > seg.last) StopSystemFailure("ST-NUMBER-OF-LINES: ");
   return static_cast<int16_t>(seg.last - seg.first + 1);
 }
 
@@ -227,15 +216,15 @@ bool ST_EMPTY_SEG(ST_SEGMENT seg) {
 }
 
 void ST_PUT_SEG(const LINE_RECORD& line, ST_SEGMENT& seg) {
-  if (g_store.count >= kMaxStoredLines) Stop("ST-PUT-SEG: ", kParameterFailure);
+  if (g_store.count >= kMaxStoredLines) StopParameterFailure("ST-PUT-SEG: ");
   StoreRecord(line);
   seg.first = static_cast<int16_t>(g_store.count);
   seg.last = seg.first;
 }
 
 void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg) {
-  if (g_store.count >= kMaxStoredLines) Stop("ST-PUT-LN: ", kParameterFailure);
-  if (seg.last != g_store.count) Stop("ST-PUT-LN: ", kSystemFailure);
+  if (g_store.count >= kMaxStoredLines) StopParameterFailure("ST-PUT-LN: ");
+  if (seg.last != g_store.count) StopSystemFailure("ST-PUT-LN: ");
   StoreRecord(line);
   seg.last = static_cast<int16_t>(g_store.count);
 }
@@ -259,7 +248,7 @@ void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line) {
 }
 
 void ST_GET_LN(LINE_RECORD& line) {
-  if (g_store.cursor.last < g_store.cursor.first) Stop("ST-GET-LN: ", kSystemFailure);
+  if (g_store.cursor.last < g_store.cursor.first) StopSystemFailure("ST-GET-LN: ");
   const int32_t next = g_store.cursor_position + 1;
   if (next > g_store.cursor.last) {
     line.line_id = 0;

@@ -3,6 +3,7 @@
 // users as segments of consecutive records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/text/source_file_table.h"
@@ -11,13 +12,14 @@
 namespace nork {
 
 inline constexpr int16_t kMaxStoredLines = 30'000;
-inline constexpr int kRecordSize = 140;
+inline constexpr size_t kRecordSize = 140;  // bytes of one record in NORK_SEG.TMP
 
 // Records first..last; the empty segment is (0, -1).
 struct ST_SEGMENT {
   int16_t first;
   int16_t last;
 };
+inline constexpr ST_SEGMENT kEmptySegment{0, -1};
 
 void ST_INIT();  // creates NORK_SEG.TMP in the current directory
 void ST_DONE();  // closes and erases it
@@ -29,6 +31,9 @@ int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg);
 bool ST_EMPTY_SEG(ST_SEGMENT seg);
 void ST_PUT_SEG(const LINE_RECORD& line, ST_SEGMENT& seg);
 void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg);
+// Reading: the store has one cursor. ST_GET_FIRST_LN sets it to a segment and
+// ST_GET_LN moves it on, so do not nest reads: reading another segment in
+// between (ST_GET_FIRST_LN again) loses the place in the first.
 // Reads the first record of seg with a marker position; line id 0 when none.
 void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line);
 // The next record of the cursor segment; line id 0 past its end.

@@ -73,6 +73,7 @@ TEST_F(SegmentStoreTest, SegmentsGrowOnlyAtTheEndAndAStopKeepsTheRecords) {
   ST_PUT_SEG(Line("b1", 4), b);
   EXPECT_THROW(ST_PUT_LN(Line("a4", 5), a), StopRun);
   EXPECT_EQ(terminal_.str(), "ST-PUT-LN: System Failure... Call maintenance.\n");
+  ST_FLUSH();  // the run's stop path
   EXPECT_EQ(StoreSize(), 140u * 5);
   EXPECT_EQ(dir_.Read(kStore).substr(140 * 4, 2), "b1");
 }
@@ -88,6 +89,7 @@ TEST_F(SegmentStoreTest, ThirtyThousandRecordsAndNoMore) {
   EXPECT_EQ(terminal_.str(),
             "ST-PUT-SEG: Parameter Failure... Call maintenance.\n"
             "ST-PUT-LN: Parameter Failure... Call maintenance.\n");
+  ST_FLUSH();  // the run's stop path
   EXPECT_EQ(StoreSize(), 140u * (kMaxStoredLines + 1));
 }
 

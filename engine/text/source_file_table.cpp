@@ -12,7 +12,6 @@
 namespace nork {
 namespace {
 
-constexpr std::string_view kSystemFailure = "System Failure... Call maintenance.";
 constexpr char kCtrlZ = 26;
 constexpr char kTab = 9;
 
@@ -32,13 +31,6 @@ Table g_table;
 std::array<bool, 256> g_blank_chars{};
 TextFile g_source;
 ReplacingFile g_module;
-
-[[noreturn]] void Stop(std::string_view prefix) {
-  std::string line(prefix);
-  line += kSystemFailure;
-  ReportTerminal(line);
-  STOP_RUN();
-}
 
 void SetUpBlankChars() {
   g_blank_chars.fill(false);
@@ -71,13 +63,13 @@ int ReadSourceLine(Text132& work) {
 const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
   if (id <= 0 || g_table.registered == 0 ||
       id > g_table.entries[static_cast<size_t>(g_table.registered) - 1].last_line_id) {
-    Stop(prefix);
+    StopSystemFailure(prefix);
   }
   for (int k = 0; k < g_table.registered; ++k) {
     const FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(k)];
     if (entry.last_line_id >= id) return entry;
   }
-  Stop(prefix);
+  StopSystemFailure(prefix);
 }
 
 }  // namespace
@@ -166,8 +158,7 @@ int16_t FT_CLOSE_MODULE() {
   TextFile& file = g_module.File();
   if (file.IsOpen() && !file.Flush()) {
     g_module.Abandon();
-    TerminalLine(kDiskFullLine);
-    STOP_RUN();
+    StopDiskFull();
   }
   const int code = g_module.Commit();
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
@@ -197,8 +188,8 @@ void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
 }
 
 char FT_GET_CHAR(const LINE_RECORD& line, int16_t i) {
-  if (i > kFieldWidth || i <= 0) Stop("FT-GET-CHAR (a): ");
-  if (i > line.length) Stop("FT-GET-CHAR (B): ");
+  if (i > kFieldWidth || i <= 0) StopSystemFailure("FT-GET-CHAR (a): ");
+  if (i > line.length) StopSystemFailure("FT-GET-CHAR (B): ");
   return line.text[static_cast<size_t>(i) - 1];
 }
 

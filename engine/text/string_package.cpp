@@ -10,22 +10,12 @@
 namespace nork {
 namespace {
 
-constexpr std::string_view kSystemFailure = "System Failure... Call maintenance.";
-constexpr std::string_view kParameterFailure = "Parameter Failure... Call maintenance.";
-
 // Position p of the space lives at g_space[p - 1]; positions 1..g_used are
 // occupied. The space is obtained by the first SP_INIT and kept for the rest
 // of the process, so that later runs reuse it.
 std::unique_ptr<char[]> g_space;
 int32_t g_used = 0;
 TEXT_LINE g_buffer{BlankText(), 0};
-
-[[noreturn]] void Stop(std::string_view prefix, std::string_view failure) {
-  std::string line(prefix);
-  line += failure;
-  ReportTerminal(line);
-  STOP_RUN();
-}
 
 int32_t Length(SP_STRING s) {
   return std::max<int32_t>(0, s.last - s.first + 1);
@@ -45,13 +35,13 @@ void SP_INIT() {
 }
 
 void SP_INIT_STR(SP_STRING& s) {
-  s = SP_STRING{0, -1};
+  s = kEmptyString;
 }
 
 void SP_ADD_CHAR(char c, SP_STRING& s) {
-  if (g_used >= kStringSpaceSize) Stop("SP-ADD-CHAR: ", kParameterFailure);
+  if (g_used >= kStringSpaceSize) StopParameterFailure("SP-ADD-CHAR: ");
   const int32_t position = g_used + 1;
-  if (s.first != 0 && s.last != position - 1) Stop("SP-ADD-CHAR: ", kSystemFailure);
+  if (s.first != 0 && s.last != position - 1) StopSystemFailure("SP-ADD-CHAR: ");
   g_space[position - 1] = c;
   g_used = position;
   if (s.first == 0) s.first = position;
@@ -64,7 +54,7 @@ void SP_CONC_STR(SP_STRING& s, SP_STRING t) {
     return;
   }
   if (t.first == 0) return;
-  if (s.last + 1 != t.first) Stop("SP-CONC-STR: ", kSystemFailure);
+  if (s.last + 1 != t.first) StopSystemFailure("SP-CONC-STR: ");
   s.last = t.last;
 }
 
@@ -77,7 +67,7 @@ void SP_EXTR_STR(SP_STRING s, TEXT_LINE& line) {
   line.text = BlankText();
   line.length = 0;
   if (s.first == 0) return;
-  if (s.last > g_used || s.first < 0) Stop("SP_EXTR_STR: ", kSystemFailure);
+  if (s.last > g_used || s.first < 0) StopSystemFailure("SP_EXTR_STR: ");
   const std::string_view chars = SP_VIEW(s).substr(0, kFieldWidth);
   std::memcpy(line.text.data(), chars.data(), chars.size());
   line.length = static_cast<int16_t>(chars.size());
@@ -104,8 +94,7 @@ void SP_BUFFER_TO_STR(SP_STRING& s) {
 
 void SP_ADD_BUFFER_CHAR(char c) {
   if (g_buffer.length >= kFieldWidth) {
-    ReportTerminal("SP_ADD_BUFFER_CHAR system failure...Call maintenance");
-    STOP_RUN();
+    StopWithLine("SP_ADD_BUFFER_CHAR system failure...Call maintenance");
   }
   g_buffer.text[static_cast<size_t>(g_buffer.length)] = c;
   ++g_buffer.length;

@@ -19,6 +19,7 @@ struct SP_STRING {
   int32_t first;
   int32_t last;
 };
+inline constexpr SP_STRING kEmptyString{0, -1};
 
 void SP_INIT();  // obtains the space (use count 0) and empties the buffer
 void SP_INIT_STR(SP_STRING& s);
