@@ -1,7 +1,11 @@
 #include "engine/run_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
@@ -11,6 +15,7 @@
 #include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
 #include "platform/clock.h"
+#include "platform/directory_lock.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
 
@@ -42,7 +47,7 @@ void OpenReportFile(const SETTINGS& settings) {
 // An opening banner: the same line on both, preceded by an empty line in the
 // report file.
 void BusyBanner(std::string_view title) {
-  ReportTerminal(BannerLine(title));
+  ProgressTerminal(BannerLine(title));
   ReportFile("");
   ReportFile(BannerLine(title));
 }
@@ -50,10 +55,94 @@ void BusyBanner(std::string_view title) {
 // A closing banner: followed by an empty line on the terminal, preceded by
 // one in the report file.
 void EndBanner(std::string_view title) {
-  ReportTerminal(BannerLine(title));
-  ReportTerminal("");
+  ProgressTerminal(BannerLine(title));
+  ProgressTerminal("");
   ReportFile("");
   ReportFile(BannerLine(title));
+}
+
+// Reads the settings file into `settings`: false when it cannot be opened.
+// Contents that fail the checks give the default settings, which the terminal
+// says before anything else; so does every entry that found no room.
+bool ReadSettingsFile(const std::string& file_name, SETTINGS& settings) {
+  const FILE_SPEC name = MakeFileSpec(file_name);
+  TextFile file;
+  bool ok = false;
+  int16_t code = -1;
+  Text132 message = BlankText();
+  if (file_name.size() <= static_cast<size_t>(kFieldWidth)) {
+    OPEN_FILE(file, name, false, ok, code, message);
+  }
+  if (!ok || code != 0) {
+    ReportTerminal("The initializationfile could not be read succesfully.");
+    const int error = file_name.size() > static_cast<size_t>(kFieldWidth) ? ENAMETOOLONG : code;
+    ReportTerminal("  " + file_name + ": " + std::strerror(error));
+    return false;
+  }
+  CLOSE_FILE(file, code);
+  SettingsNotes notes;
+  READ_SETTINGS(file, settings, name, ok, message, code, &notes);
+  if (!ok) {
+    ReportTerminal("The initializationfile could not be read succesfully.");
+    ReportTerminal("  " + file_name + ": " + std::strerror(code));
+    return false;
+  }
+  if (!notes.rejection.empty()) {
+    ReportTerminal("Settings file " + file_name + " rejected (" + notes.rejection +
+                   "); the default settings are used.");
+    NoteFinding();
+  }
+  for (const std::string& document : notes.ignored_documents) {
+    ReportTerminal("Document " + document + " ignored: the settings name more than " +
+                   std::to_string(kMaxInputFiles) + " documents.");
+    NoteFinding();
+  }
+  for (const std::string& module : notes.ignored_modules) {
+    ReportTerminal("Module entry " + module + " ignored: the settings list more than " +
+                   std::to_string(kMaxModules) + " modules.");
+    NoteFinding();
+  }
+  return true;
+}
+
+// A file name in a make rule: blanks, '#' and '$' escaped as make reads them.
+std::string MakeName(std::string_view name) {
+  std::string out;
+  for (const char c : name) {
+    if (c == ' ' || c == '#' || c == '\\') out += '\\';
+    if (c == '$') out += '$';
+    out += c;
+  }
+  return out;
+}
+
+// Make rules for the modules of a completed run: each depends on the
+// settings file and every document; each document gets an empty rule, so
+// that make does not stop when one is deleted. Written under a temporary
+// name and moved into place; false (with a line on the terminal) on failure.
+bool WriteMakeRules(const std::string& deps_file, const std::string& settings_file,
+                    const SETTINGS& settings, const std::vector<std::string>& modules) {
+  std::string prerequisites = MakeName(settings_file);
+  std::string document_rules;
+  for (int i = 0; i < std::clamp<int>(settings.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
+    const std::string document = MakeName(TextOf(settings.INPUT_FILES[static_cast<size_t>(i)]));
+    prerequisites += ' ' + document;
+    document_rules += document + ":\n";
+  }
+  std::string rules;
+  for (const std::string& module : modules) rules += MakeName(module) + ": " + prerequisites + "\n";
+  rules += document_rules;
+
+  const std::string temporary = deps_file + ".tmp";
+  TextFile out;
+  bool written = out.OpenWrite(temporary) == 0 && out.Write(rules) && out.Close() == 0 &&
+                 std::rename(temporary.c_str(), deps_file.c_str()) == 0;
+  if (!written) {
+    const int error = errno;
+    std::remove(temporary.c_str());
+    ReportTerminal("Cannot write the make rules " + deps_file + ": " + std::strerror(error));
+  }
+  return written;
 }
 
 }  // namespace
@@ -79,23 +168,15 @@ std::string ElapsedFigure(int32_t start_ms, int32_t end_ms) {
   return figure;
 }
 
-void RUN_ENGINE() {
+int RUN_ENGINE(const EngineOptions& options) {
   REPORT_OPEN = false;
-  const FILE_SPEC ini_name = MakeFileSpec("NORK.INI");
+  ClearNotes();
+  SetQuiet(options.quiet);
+  // Runs in one directory take turns, so that they never share NORK_SEG.TMP.
+  const platform::DirectoryLock turn(".");
+
   SETTINGS settings = DefaultSettings();
-  {
-    TextFile ini;
-    bool ok = false;
-    int16_t code = -1;
-    Text132 message = BlankText();
-    OPEN_FILE(ini, ini_name, false, ok, code, message);
-    if (!ok || code != 0) {
-      ReportTerminal("The initializationfile could not be read succesfully.");
-      return;
-    }
-    CLOSE_FILE(ini, code);
-    READ_SETTINGS(ini, settings, ini_name, ok, message, code);
-  }
+  if (!ReadSettingsFile(options.settings_file, settings)) STOP_RUN();
 
   RunServices services;
   STUB_LIST list{nullptr, nullptr};
@@ -105,10 +186,10 @@ void RUN_ENGINE() {
   int32_t start_time = CLOCK_MS();
   int32_t end_time = start_time;
 
-  ReportBoth("");
-  ReportBoth(BannerLine("NoRK version 2.1"));
-  ReportBoth("");
-  ReportBoth(BannerLine("Busy scanning"));
+  ProgressBoth("");
+  ProgressBoth(BannerLine("NoRK version 2.1"));
+  ProgressBoth("");
+  ProgressBoth(BannerLine("Busy scanning"));
   SCAN_FILES(list, settings);
   EndBanner("End scanning");
 
@@ -127,8 +208,8 @@ void RUN_ENGINE() {
   services.Finish();
 
   const std::string time_line = "Used (CPU) time :" + ElapsedFigure(start_time, end_time) + " Sec.";
-  ReportBoth(time_line);
-  ReportBoth("See you next time !");
+  ProgressBoth(time_line);
+  ProgressBoth("See you next time !");
   if (REPORT_OPEN) {
     int16_t code = 0;
     REPORT_TEXT.Flush();
@@ -136,6 +217,15 @@ void RUN_ENGINE() {
     CLOSE_FILE(REPORT_TEXT, code);
     REPORT_OPEN = false;
   }
+  if (FailureNoted()) return kStatusFailed;
+  if (!options.deps_file.empty()) {
+    const std::vector<std::string> modules =
+        stubs_exist ? GeneratedModules() : std::vector<std::string>{};
+    if (!WriteMakeRules(options.deps_file, options.settings_file, settings, modules)) {
+      return kStatusFailed;
+    }
+  }
+  return options.strict && FindingNoted() ? kStatusFindings : kStatusCompleted;
 }
 
 }  // namespace nork

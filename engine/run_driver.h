@@ -6,11 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/command_line.h"
+
 namespace nork {
 
-// Runs the engine in the current directory. Returns normally at the end of
-// the run; a stop inside a phase raises StopRun.
-void RUN_ENGINE();
+// Runs the engine in the current directory and returns the exit status of a
+// completed run (kStatusCompleted, kStatusFindings under --strict, or
+// kStatusFailed when a document could not be read or the make rules not
+// written). A stop raises StopRun; so does a settings file that cannot be read.
+int RUN_ENGINE(const EngineOptions& options = {});
 
 // Milliseconds since midnight, 10 ms resolution.
 int32_t CLOCK_MS();

@@ -10,8 +10,8 @@ TEST(RunDriverTest, BannerLinesAreSeventyTwoCharacters) {
             "============================ NoRK version 2.1 ==========================");
   EXPECT_EQ(BannerLine("Busy generating"),
             "============================ Busy generating ===========================");
-  for (const char* title : {"Busy scanning", "End scanning", "Busy analysing", "End analysing",
-                            "End generating"}) {
+  for (const char* title :
+       {"Busy scanning", "End scanning", "Busy analysing", "End analysing", "End generating"}) {
     EXPECT_EQ(BannerLine(title).size(), 72u) << title;
   }
 }

@@ -18,8 +18,12 @@ int32_t RealTimeOfDayMs() {
 
 }  // namespace
 
-int32_t TimeOfDayMs() { return g_source ? g_source() : RealTimeOfDayMs(); }
+int32_t TimeOfDayMs() {
+  return g_source ? g_source() : RealTimeOfDayMs();
+}
 
-void SetTimeOfDaySource(TimeOfDaySource source) { g_source = source; }
+void SetTimeOfDaySource(TimeOfDaySource source) {
+  g_source = source;
+}
 
 }  // namespace nork::platform

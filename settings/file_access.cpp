@@ -9,7 +9,9 @@ namespace {
 
 std::ostream* g_terminal = nullptr;
 
-int16_t ToCode(int error) { return static_cast<int16_t>(std::min(error, 32767)); }
+int16_t ToCode(int error) {
+  return static_cast<int16_t>(std::min(error, 32767));
+}
 
 }  // namespace
 
@@ -18,9 +20,13 @@ void StopDiskFull() {
   STOP_RUN();
 }
 
-std::ostream& Terminal() { return g_terminal ? *g_terminal : std::cout; }
+std::ostream& Terminal() {
+  return g_terminal ? *g_terminal : std::cout;
+}
 
-void SetTerminal(std::ostream* out) { g_terminal = out; }
+void SetTerminal(std::ostream* out) {
+  g_terminal = out;
+}
 
 void TerminalLine(std::string_view text) {
   std::ostream& out = Terminal();
@@ -54,7 +60,9 @@ void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, i
   if (!ok) message = MakeText(text);
 }
 
-void CLOSE_FILE(TextFile& f, int16_t& code) { code = ToCode(f.Close()); }
+void CLOSE_FILE(TextFile& f, int16_t& code) {
+  code = ToCode(f.Close());
+}
 
 void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent) {
   const size_t blanks = indent > 0 ? static_cast<size_t>(indent) : 0;

@@ -41,7 +41,8 @@ TEST_F(FileAccessTest, OpenFileMessagesArePaddedTo132) {
     OPEN_FILE(f, MakeFileSpec(c.name), c.for_writing, ok, code, message);
     EXPECT_FALSE(ok) << c.name;
     EXPECT_NE(code, 0);
-    EXPECT_EQ(std::string(message.begin(), message.end()), std::string(MakeText(c.message).data(), 132));
+    EXPECT_EQ(std::string(message.begin(), message.end()),
+              std::string(MakeText(c.message).data(), 132));
   }
 }
 

@@ -57,18 +57,22 @@ char ReadChar(TextFile& f) {
   return scratch[0];
 }
 
-void ReadSourceFiles(TextFile& f, SETTINGS& s) {
+void ReadSourceFiles(TextFile& f, SETTINGS& s, SettingsNotes* notes) {
   int16_t stored = 0;
   while (!f.AtEnd()) {
     FILE_SPEC line;
     line.length = ReadLine(f, line.text, kFieldWidth);
     if (line.text[0] == '-' || line.length == 0) break;
-    if (stored < kMaxInputFiles) s.INPUT_FILES[stored++] = line;
+    if (stored < kMaxInputFiles) {
+      s.INPUT_FILES[stored++] = line;
+    } else if (notes != nullptr) {
+      notes->ignored_documents.emplace_back(TextOf(line));
+    }
   }
   s.INPUT_COUNT = stored;
 }
 
-void ReadModules(TextFile& f, SETTINGS& s) {
+void ReadModules(TextFile& f, SETTINGS& s, SettingsNotes* notes) {
   int16_t stored = 0;
   while (!f.AtEnd()) {
     FILE_SPEC directory;
@@ -77,7 +81,11 @@ void ReadModules(TextFile& f, SETTINGS& s) {
     FILE_SPEC name;
     name.length = ReadLine(f, name.text, kFieldWidth);
     if (name.text[0] == '-' || name.length == 0) break;
-    if (stored < kMaxModules) s.MODULES[stored++] = MODULE_ENTRY{name, directory};
+    if (stored < kMaxModules) {
+      s.MODULES[stored++] = MODULE_ENTRY{name, directory};
+    } else if (notes != nullptr) {
+      notes->ignored_modules.emplace_back(TextOf(name));
+    }
   }
   s.MODULE_COUNT = stored;
 }
@@ -149,83 +157,97 @@ void READ_FIELD(TextFile& f, int16_t& length, Text132& field, int16_t n) {
   while (length > 1 && field[length - 1] == ' ') --length;
 }
 
+std::string_view SyntaxFault(const TEXT_LINE& left, const TEXT_LINE& right, const TEXT_LINE& end,
+                             char command, char marker) {
+  if (marker == command) return "the option marker equals the command character";
+  for (int p = 1; p <= kMaxBracket; ++p) {
+    if (marker == At(left, p) || marker == At(right, p) || marker == At(end, p)) {
+      return "the option marker occurs in a comment string or the END string";
+    }
+  }
+  if (At(left, left.length) != command) {
+    return "the left comment string does not end with the command character";
+  }
+  if (At(right, 1) != command) {
+    return "the right comment string does not start with the command character";
+  }
+  if (left.length <= 1 || AnyNameChar(left)) {
+    return "the left comment string is empty or holds a letter, digit or period";
+  }
+  if (right.length <= 1 || AnyNameChar(right)) {
+    return "the right comment string is empty or holds a letter, digit or period";
+  }
+  if (end.length <= 0 || !AllNameChars(end)) {
+    return "the END string is empty or holds other than letters, digits and periods";
+  }
+  if (IsNameChar(command) || command == ' ') {
+    return "the command character is blank or a letter, digit or period";
+  }
+  if (IsNameChar(marker) || marker == ' ') {
+    return "the option marker is blank or a letter, digit or period";
+  }
+  return {};
+}
+
 bool SYNTAX_OK(const TEXT_LINE& left, const TEXT_LINE& right, const TEXT_LINE& end, char command,
                char marker) {
-  bool bad = false;
-  for (int p = 1; p <= kMaxBracket; ++p) {
-    if (marker == At(left, p) || marker == At(right, p) || marker == At(end, p)) bad = true;
+  return SyntaxFault(left, right, end, command, marker).empty();
+}
+
+namespace {
+
+struct KeywordChoice {
+  char initial;
+  std::string_view keyword;
+};
+
+// Rewrites `field` to the keyword its first letter chooses; false when none.
+template <size_t N>
+bool ChooseKeyword(Text132& field, const KeywordChoice (&choices)[N], size_t width) {
+  for (const KeywordChoice& choice : choices) {
+    if (UP_CASE(field[0]) == choice.initial) {
+      PutKeyword(field, choice.keyword, width);
+      return true;
+    }
   }
-  if (marker == command) bad = true;
-  if (At(left, left.length) != command) bad = true;
-  if (At(right, 1) != command) bad = true;
-  if (left.length <= 1 || AnyNameChar(left)) bad = true;
-  if (right.length <= 1 || AnyNameChar(right)) bad = true;
-  if (end.length <= 0 || !AllNameChars(end)) bad = true;
-  if (IsNameChar(command) || command == ' ') bad = true;
-  if (IsNameChar(marker) || marker == ' ') bad = true;
-  return !bad;
+  return false;
+}
+
+constexpr KeywordChoice kModes[] = {
+    {'I', "INTERACTIVE_MODE"}, {'A', "AUTO_MODE"}, {'H', "HELPFUL_MODE"}, {'D', "DEBUG_MODE"}};
+constexpr KeywordChoice kDestinations[] = {
+    {'F', "FILE"}, {'T', "TERMINAL"}, {'B', "BOTH"}, {'N', "NONE"}};
+constexpr KeywordChoice kModulesModes[] = {{'E', "EXTRACTED"}, {'O', "OMITTED"}};
+
+}  // namespace
+
+std::string_view KeywordFault(SETTINGS& s) {
+  const std::string_view syntax =
+      SyntaxFault(s.LEFT_COMMENT, s.RIGHT_COMMENT, s.END_STRING, s.COMMAND_CHAR, s.OPTION_MARKER);
+  if (!syntax.empty()) return syntax;
+  if (!ChooseKeyword(s.MODE, kModes, kModeWidth)) {
+    return "the mode is not INTERACTIVE, DEBUG, HELPFUL or AUTO";
+  }
+  if (!ChooseKeyword(s.DESTINATION, kDestinations, kDestinationWidth)) {
+    return "the message destination is not TERMINAL, FILE, BOTH or NONE";
+  }
+  if (!ChooseKeyword(s.MODULES_MODE, kModulesModes, kModulesModeWidth)) {
+    return "the modules mode is not OMITTED or EXTRACTED";
+  }
+  return {};
 }
 
 void CHECK_KEYWORDS(SETTINGS& s, bool& ok) {
-  bool bad =
-      !SYNTAX_OK(s.LEFT_COMMENT, s.RIGHT_COMMENT, s.END_STRING, s.COMMAND_CHAR, s.OPTION_MARKER);
-
-  std::string_view mode;
-  switch (UP_CASE(s.MODE[0])) {
-    case 'I':
-      mode = "INTERACTIVE_MODE";
-      break;
-    case 'A':
-      mode = "AUTO_MODE";
-      break;
-    case 'H':
-      mode = "HELPFUL_MODE";
-      break;
-    case 'D':
-      mode = "DEBUG_MODE";
-      break;
-    default:
-      bad = true;
-  }
-  if (!bad) PutKeyword(s.MODE, mode, kModeWidth);
-
-  std::string_view destination;
-  switch (UP_CASE(s.DESTINATION[0])) {
-    case 'F':
-      destination = "FILE";
-      break;
-    case 'T':
-      destination = "TERMINAL";
-      break;
-    case 'B':
-      destination = "BOTH";
-      break;
-    case 'N':
-      destination = "NONE";
-      break;
-    default:
-      bad = true;
-  }
-  if (!bad) PutKeyword(s.DESTINATION, destination, kDestinationWidth);
-
-  std::string_view modules;
-  switch (UP_CASE(s.MODULES_MODE[0])) {
-    case 'E':
-      modules = "EXTRACTED";
-      break;
-    case 'O':
-      modules = "OMITTED";
-      break;
-    default:
-      bad = true;
-  }
-  if (!bad) PutKeyword(s.MODULES_MODE, modules, kModulesModeWidth);
-
-  ok = !bad;
+  ok = KeywordFault(s).empty();
 }
 
 void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
                    int16_t& code) {
+  READ_SETTINGS(f, s, name, ok, message, code, nullptr);
+}
+
+void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+                   int16_t& code, SettingsNotes* notes) {
   ok = false;
   OPEN_FILE(f, name, false, ok, code, message);
   if (!ok) return;
@@ -244,17 +266,17 @@ void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Te
   s.REPORT_FILE.length = ReadLine(f, s.REPORT_FILE.text, kFieldWidth);
   SKIP_LINE(f);
 
-  ReadSourceFiles(f, s);
-  ReadModules(f, s);
+  ReadSourceFiles(f, s, notes);
+  ReadModules(f, s, notes);
   int16_t length = 0;
   READ_FIELD(f, length, s.MODULE_DIRECTORY.text, kFieldWidth);
   s.MODULE_DIRECTORY.length = length;
 
   AttachCommandChar(s);
 
-  bool good = false;
-  CHECK_KEYWORDS(s, good);
-  if (!good) {
+  const std::string_view fault = KeywordFault(s);
+  if (notes != nullptr) notes->rejection = fault;
+  if (!fault.empty()) {
     code = 1;
     message = MakeText(kCorrupt);
     SET_DEFAULT_SETTINGS(s);

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "settings/text_file.h"
 #include "settings/text_types.h"
@@ -49,6 +52,17 @@ void SET_DEFAULT_SETTINGS(SETTINGS& s);
 // defaults). message is set only on failure.
 void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
                    int16_t& code);
+
+// What reading a settings file noticed beyond the record: entries that found
+// no room in its tables, and the check that rejected the contents.
+struct SettingsNotes {
+  std::vector<std::string> ignored_documents;
+  std::vector<std::string> ignored_modules;  // their NAME lines
+  std::string rejection;                     // empty when the contents were accepted
+};
+// READ_SETTINGS that also fills `notes` (when not null).
+void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+                   int16_t& code, SettingsNotes* notes);
 // Writes the whole file to f, already opened for writing; the caller closes it.
 void WRITE_SETTINGS(TextFile& f, const SETTINGS& s);
 // Checks the syntax and rewrites MODE, DESTINATION and MODULES_MODE to their
@@ -56,6 +70,11 @@ void WRITE_SETTINGS(TextFile& f, const SETTINGS& s);
 void CHECK_KEYWORDS(SETTINGS& s, bool& ok);
 bool SYNTAX_OK(const TEXT_LINE& left, const TEXT_LINE& right, const TEXT_LINE& end, char command,
                char marker);
+// The first check of SYNTAX_OK that fails, in words; empty when all pass.
+std::string_view SyntaxFault(const TEXT_LINE& left, const TEXT_LINE& right, const TEXT_LINE& end,
+                             char command, char marker);
+// CHECK_KEYWORDS that names the first check that failed; empty when all pass.
+std::string_view KeywordFault(SETTINGS& s);
 // Reads at most n characters of the current line, leaving the rest unread.
 void READ_FIELD(TextFile& f, int16_t& length, Text132& field, int16_t n);
 void SKIP_LINE(TextFile& f);

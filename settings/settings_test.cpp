@@ -275,8 +275,8 @@ TEST(SyntaxOkTest, Rules) {
       {"(**", "**)", "ENDOF", '*', 'Z', false},  // 12
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SYNTAX_OK(MakeTextLine(c.left), MakeTextLine(c.right), MakeTextLine(c.end),
-                        c.command, c.marker),
+    EXPECT_EQ(SYNTAX_OK(MakeTextLine(c.left), MakeTextLine(c.right), MakeTextLine(c.end), c.command,
+                        c.marker),
               c.ok)
         << c.left << " " << c.right << " " << c.end << " " << c.command << c.marker;
   }

@@ -141,13 +141,18 @@ size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   return n;
 }
 
-size_t TextFile::ReadLineUntil(char* out, size_t max, char mark) {
+size_t TextFile::ReadLineUntil(char* out, size_t max, char mark, bool* cut) {
   const size_t n = ReadLinePartUntil(out, max, mark);
+  bool skipped = false;
   if (n == max) {  // a long line: skip what does not fit
     char rest[256];
-    while (ReadLinePartUntil(rest, sizeof rest, mark) == sizeof rest) {
+    size_t k;
+    while ((k = ReadLinePartUntil(rest, sizeof rest, mark)) > 0) {
+      skipped = true;
+      if (k < sizeof rest) break;
     }
   }
+  if (cut != nullptr) *cut = skipped;
   if (pos_ >= end_ && !Fill()) return n;
   if (buffer_[pos_] == '\r') {
     ++pos_;

@@ -53,8 +53,9 @@ class TextFile {
 
   // Reads up to `max` bytes of the current line into `out`, skips the rest of
   // the line and consumes its end; a `mark` byte ends the line too and is left
-  // unread. Returns how many bytes were read into `out`.
-  size_t ReadLineUntil(char* out, size_t max, char mark);
+  // unread. Returns how many bytes were read into `out`; `cut`, when given,
+  // tells whether bytes of the line were skipped.
+  size_t ReadLineUntil(char* out, size_t max, char mark, bool* cut = nullptr);
 
   // Writing. Returns false when this or any earlier write failed.
   bool Write(std::string_view bytes);

@@ -32,8 +32,12 @@ FILE_SPEC MakeFileSpec(std::string_view name);
 
 // Characters 1 to length (a length outside 0..132 is clamped).
 std::string_view TextOf(const Text132& text, int length);
-inline std::string_view TextOf(const TEXT_LINE& line) { return TextOf(line.text, line.length); }
-inline std::string_view TextOf(const FILE_SPEC& spec) { return TextOf(spec.text, spec.length); }
+inline std::string_view TextOf(const TEXT_LINE& line) {
+  return TextOf(line.text, line.length);
+}
+inline std::string_view TextOf(const FILE_SPEC& spec) {
+  return TextOf(spec.text, spec.length);
+}
 // The field with its trailing blanks removed.
 std::string_view TrimmedText(const Text132& text);
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tests/support/run_program.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -30,7 +30,9 @@ void PrepareRun(const TempDir& dir, const std::string& document) {
   dir.Write("doc.txt", document);
 }
 
-ProgramResult RunEngine(const TempDir& dir) { return testing::RunEngineBeside(NORK_2_PATH, dir); }
+ProgramResult RunEngine(const TempDir& dir) {
+  return testing::RunEngineBeside(NORK_2_PATH, dir);
+}
 
 // The text between the analysing banners.
 std::string AnalysingPart(const std::string& out) {

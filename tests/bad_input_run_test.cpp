@@ -9,12 +9,13 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "settings/settings.h"
-#include "tests/support/run_program.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -39,9 +40,10 @@ struct BadInputCase {
   bool no_ini = false;                  // no NORK.INI at all
   std::optional<std::string> messages;  // a NORK_MSG.DAT of its own
   long long file_size_limit = 0;
+  std::vector<std::string> args;  // the engine's options
 
   int status = 0;
-  std::string last_line = kEnd;     // the last line on the terminal
+  std::string last_line = kEnd;     // the last line on the terminal ("": not checked)
   std::vector<std::string> lines;   // lines that must be on the terminal
   std::vector<std::string> absent;  // texts that must not be on the terminal
   std::vector<std::pair<std::string, std::string>> outputs;  // files with their bytes afterwards
@@ -49,7 +51,6 @@ struct BadInputCase {
   bool segment_store_left = false;
   std::string error;  // standard error contains this (empty: standard error stays empty)
 };
-
 
 std::string IniFor(const BadInputCase& c) {
   SETTINGS s = DefaultSettings();
@@ -199,6 +200,7 @@ std::vector<BadInputCase> Cases() {
     c.name = "The30001stStoredLineStops";
     c.files = {{"doc", MainStub("m.out", code_29998 + "code\ncode\n")}};
     c.sources = {"doc"};
+    c.status = 2;
     c.last_line = "ST-PUT-LN: Parameter Failure... Call maintenance.";
     c.segment_store_left = true;
     cases.push_back(c);
@@ -215,17 +217,23 @@ std::vector<BadInputCase> Cases() {
     c.name = "The65001stCharacterOfTheStringSpaceStops";
     c.files = {{"doc", NamedStubs(520) + "(*** A ***)\n(*** ENDOF ***)\n"}};
     c.sources = {"doc"};
+    c.status = 2;
     c.last_line = "SP-ADD-CHAR: Parameter Failure... Call maintenance.";
     c.segment_store_left = true;
     cases.push_back(c);
   }
   {
     BadInputCase c;
-    c.name = "The65thSourceFileOfTheSettingsIsDropped";
+    c.name = "The65thSourceFileOfTheSettingsIsDroppedAndNamed";
     c.files = SourceFiles(65);
     c.ini = IniWith65Sources();
-    c.lines = {"Scanning file: F1", "Scanning file: F64"};
-    c.absent = {"F65"};
+    c.lines = {"Document F65 ignored: the settings name more than 64 documents.",
+               "Scanning file: F1", "Scanning file: F64"};
+    c.absent = {"Scanning file: F65"};
+    cases.push_back(c);
+    c.name = "AnIgnoredDocumentIsAFindingUnderStrict";
+    c.args = {"--strict"};
+    c.status = 1;
     cases.push_back(c);
   }
   {
@@ -235,6 +243,10 @@ std::vector<BadInputCase> Cases() {
     c.sources = {"doc"};
     c.outputs = {
         {"m.out", MainStub("m.out", line132 + "\n" + line10000.substr(0, 132) + "\nnext\n")}};
+    c.lines = {"Error   in line    3 of file :doc",
+               "Code line is longer than 132 characters; only its "
+               "first 132 are stored and generated. Break it into shorter lines. "};
+    c.absent = {"line  2 of file"};
     cases.push_back(c);
   }
   for (const auto& [name, line_end] : std::vector<std::pair<std::string, std::string>>{
@@ -320,7 +332,9 @@ std::vector<BadInputCase> Cases() {
     BadInputCase c;
     c.name = "NoSettingsFile";
     c.no_ini = true;
-    c.last_line = "The initializationfile could not be read succesfully.";
+    c.status = 2;
+    c.lines = {"The initializationfile could not be read succesfully."};
+    c.last_line = "  NORK.INI: No such file or directory";
     c.absent = {"NoRK version"};
     cases.push_back(c);
   }
@@ -373,6 +387,7 @@ std::vector<BadInputCase> Cases() {
     c.files = {{"doc", BigModuleDocument()}, {"big.out", "the previous module\n"}};
     c.sources = {"doc"};
     c.file_size_limit = 40'000;
+    c.status = 2;
     c.last_line = kDiskFull;
     c.outputs = {{"big.out", "the previous module\n"}};
     c.segment_store_left = true;
@@ -390,7 +405,183 @@ std::vector<BadInputCase> Cases() {
     c.ini = SettingsFileText(s);
     c.file_size_limit = 5'000;
     c.status = 2;
-    c.error = "report file";
+    c.last_line = "";
+    c.error = "NORK_2: cannot write the report file";
+    cases.push_back(c);
+  }
+
+  // --- exit statuses and findings -------------------------------------------
+  const std::string bracketed_without_command = "(** not a command **)\n";
+  for (const auto& [name, args, status] :
+       std::vector<std::tuple<std::string, std::vector<std::string>, int>>{
+           {"AnErrorDiagnosticLeavesZero", {}, 0},
+           {"AnErrorDiagnosticIsAFindingUnderStrict", {"--strict"}, 1}}) {
+    BadInputCase c;
+    c.name = name;
+    c.args = args;
+    c.status = status;
+    c.files = {{"doc", bracketed_without_command}};
+    c.sources = {"doc"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "WarningsAloneLeaveZeroUnderStrict";
+    c.args = {"--strict"};
+    c.files = {{"doc", kEndOutside}};
+    c.sources = {"doc"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AnOpenSlotIsAFindingUnderStrict";
+    c.args = {"--strict"};
+    c.status = 1;
+    c.files = {{"doc", MainStub("m.out", "(*** NOBODY ***)\n")}};
+    c.sources = {"doc"};
+    c.output_lines = {{"m.out", "(*** NOBODY ***)"}};
+    cases.push_back(c);
+    c.name = "AnOptionalOpenSlotIsNoFinding";
+    c.status = 0;
+    c.files = {{"doc", MainStub("m.out", "(*** NOBODY # OPTIONAL ***)\n")}};
+    c.output_lines = {{"m.out", "(*** NOBODY # OPTIONAL ***)"}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "ACutCycleIsAFindingUnderStrict";
+    c.args = {"--strict"};
+    c.status = 1;
+    c.files = {{"doc", MainStub("m.out", "(*** A ***)\n") +
+                           "(*** A ***)\n(*** A ***)\n(*** ENDOF ***)\n"}};
+    c.sources = {"doc"};
+    c.lines = {"Circularity detected !!! TRACE BACK:"};
+    c.output_lines = {{"m.out", "(*** A ***)"}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "ARejectedSettingsFileIsNamedWithItsReason";
+    c.files = {{"doc", "text\n"}};
+    c.ini = Replace(IniFor(c), "#" + std::string(23, ' ') + "Option marker",
+                    "*" + std::string(23, ' ') + "Option marker");
+    c.lines = {
+        "Settings file NORK.INI rejected (the option marker equals the command "
+        "character); the default settings are used."};
+    cases.push_back(c);
+    c.name = "ARejectedSettingsFileIsAFindingUnderStrict";
+    c.args = {"--strict"};
+    c.status = 1;
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AMissingDocumentFailsWithItsReason";
+    c.files = {{"doc", kEndOutside}};
+    c.sources = {"doc", "gone"};
+    c.status = 2;
+    c.lines = {"ERROR checking source file:  gone", "  No such file or directory"};
+    c.absent = {"Scanning file: doc"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "ACutCommandLineIsReadAsOneAndReportedAsTooLong";
+    const std::string command = "(*** MAIN # FILE \"m.out\"" + std::string(120, ' ') + "***)\n";
+    c.files = {{"doc", command + "code\n(*** ENDOF ***)\n"}};
+    c.sources = {"doc"};
+    c.lines = {"Error   in line    1 of file :doc",
+               "Command line is longer than 132 characters; only its first 132 are read. "
+               "Shorten it, continue options on a next line. "};
+    c.absent = {"closing comment bracket"};
+    c.output_lines = {{"m.out", "code"}};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AModuleDirectoryWithoutItsSlashGetsOne";
+    c.files = {{"doc", MainStub("m.out", "code\n")}, {"out/keep", ""}};
+    SETTINGS s = DefaultSettings();
+    s.INPUT_COUNT = 1;
+    s.INPUT_FILES[0] = MakeFileSpec("doc");
+    s.MODULE_DIRECTORY = MakeFileSpec("out");
+    c.ini = SettingsFileText(s);
+    c.lines = {"Generating file:  out/m.out"};
+    c.outputs = {{"out/m.out", MainStub("m.out", "code\n")}};
+    cases.push_back(c);
+    s.MODULE_DIRECTORY = MakeFileSpec("nowhere");
+    c.name = "AModuleThatCannotBeCreatedIsNamedByItsPathWithTheReason";
+    c.ini = SettingsFileText(s);
+    c.lines = {
+        "Module file nowhere/m.out (No such file or directory) could not be created and "
+        "was not generated. Check the module directory and the FILE name. "};
+    c.outputs = {};
+    c.args = {"--strict"};
+    c.status = 1;
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AnUnknownOptionRunsNothing";
+    c.args = {"--bogus"};
+    c.files = {{"doc", MainStub("m.out", "code\n")}};
+    c.sources = {"doc"};
+    c.status = 2;
+    c.last_line = "";
+    c.absent = {"NoRK version"};
+    c.error = "NORK_2: unknown option '--bogus'";
+    cases.push_back(c);
+    c.name = "AStrayArgumentRunsNothing";
+    c.args = {"NORK.INI"};
+    c.error = "NORK_2: unexpected argument 'NORK.INI'";
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "HelpRunsNothing";
+    c.args = {"--help"};
+    c.files = {{"doc", MainStub("m.out", "code\n")}};
+    c.sources = {"doc"};
+    c.last_line = "../share/nork relative to it.";
+    c.lines = {"Exit status:",
+               "  2  the run stopped or could not read its input (settings file missing,"};
+    c.absent = {"NoRK version"};
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "AnotherSettingsFile";
+    c.no_ini = true;
+    c.files = {{"doc", MainStub("m.out", "code\n")}, {"other.ini", SettingsFileText([] {
+                                                        SETTINGS s = DefaultSettings();
+                                                        s.INPUT_COUNT = 1;
+                                                        s.INPUT_FILES[0] = MakeFileSpec("doc");
+                                                        return s;
+                                                      }())}};
+    c.args = {"--settings", "other.ini"};
+    c.outputs = {{"m.out", MainStub("m.out", "code\n")}};
+    cases.push_back(c);
+    c.name = "AnotherSettingsFileThatIsMissing";
+    c.args = {"--settings=missing.ini"};
+    c.status = 2;
+    c.outputs = {};
+    c.last_line = "  missing.ini: No such file or directory";
+    cases.push_back(c);
+  }
+  {
+    BadInputCase c;
+    c.name = "QuietShowsFindingsOnlyAndTheReportStaysComplete";
+    c.args = {"--quiet"};
+    c.files = {{"doc", kEndOutside + MainStub("m.out", "code\n")}};
+    SETTINGS s = DefaultSettings();
+    s.DESTINATION = MakeText("BOTH");
+    s.INPUT_COUNT = 1;
+    s.INPUT_FILES[0] = MakeFileSpec("doc");
+    c.ini = SettingsFileText(s);
+    c.last_line = "";
+    c.lines = {"Warning in line    1 of file :doc"};
+    c.absent = {"NoRK version", "Scanning file", "Generating file", "See you next time !"};
+    c.output_lines = {{"NORK.RPT", "Scanning file: doc"}, {"NORK.RPT", kEnd}, {"m.out", "code"}};
     cases.push_back(c);
   }
   return cases;
@@ -417,16 +608,16 @@ TEST_P(BadInputRunTest, EndsWithItsOwnMessage) {
   }
   options.env = {{"NORK_DIR", message_dir}};
   options.file_size_limit = c.file_size_limit;
+  options.args = c.args;
   const ProgramResult r = RunProgram(NORK_2_PATH, dir.path().string(), options);
 
   EXPECT_EQ(r.status, c.status) << r.err;
   if (c.error.empty()) {
     EXPECT_EQ(r.err, "");
   } else {
-    EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
-    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    EXPECT_EQ(Lines(r.err).front(), c.error) << r.err;
   }
-  if (c.status == 0) {
+  if (!c.last_line.empty()) {
     const std::vector<std::string> out = Lines(r.out);
     ASSERT_FALSE(out.empty());
     EXPECT_EQ(out.back(), c.last_line);
@@ -439,7 +630,8 @@ TEST_P(BadInputRunTest, EndsWithItsOwnMessage) {
   // Module files take their place only when complete: no temporary one stays.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     const std::string name = entry.path().filename().string();
-    const bool known = name == "NORK.INI" || name == "NORK_SEG.TMP" || name == "NORK.RPT" ||
+    const bool known = entry.is_directory() || name == "NORK.INI" || name == "NORK_SEG.TMP" ||
+                       name == "NORK.RPT" ||
                        std::any_of(c.files.begin(), c.files.end(),
                                    [&](const auto& f) { return f.first == name; }) ||
                        std::any_of(c.outputs.begin(), c.outputs.end(),

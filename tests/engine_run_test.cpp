@@ -1,4 +1,6 @@
 // End-to-end runs of NORK_2 in a temporary directory.
+#include "tests/support/engine_run.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,7 +8,6 @@
 
 #include "settings/settings.h"
 #include "tests/support/run_program.h"
-#include "tests/support/engine_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -24,15 +25,18 @@ const std::string kBusyScanning =
 const std::string kEndScanning =
     "============================ End scanning ==============================";
 
-
 // The engine finds the message file that the build put next to it.
-ProgramResult RunEngine(const TempDir& dir) { return testing::RunEngineBeside(NORK_2_PATH, dir); }
+ProgramResult RunEngine(const TempDir& dir) {
+  return testing::RunEngineBeside(NORK_2_PATH, dir);
+}
 
-TEST(EngineRunTest, WithoutSettingsFileOneLineAndNothingElse) {
+TEST(EngineRunTest, WithoutSettingsFileTheReasonAndNothingElse) {
   TempDir dir;
   const ProgramResult r = RunEngine(dir);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "The initializationfile could not be read succesfully.\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out,
+            "The initializationfile could not be read succesfully.\n"
+            "  NORK.INI: No such file or directory\n");
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 
@@ -55,12 +59,15 @@ TEST(EngineRunTest, ANormalRunErasesTheSegmentStoreLeftByAnEarlierStop) {
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 
-TEST(EngineRunTest, ACorruptSettingsFileRunsSilentlyWithDefaults) {
+TEST(EngineRunTest, ACorruptSettingsFileIsNamedAndTheDefaultsAreUsed) {
   TempDir dir;
   dir.Write("NORK.INI", "garbage\n");
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.substr(0, kVersion.size() + 1), "\n" + kVersion);
+  const std::string rejected =
+      "Settings file NORK.INI rejected (the option marker equals the command character); the "
+      "default settings are used.\n";
+  EXPECT_EQ(r.out.substr(0, rejected.size() + kVersion.size() + 1), rejected + "\n" + kVersion);
 }
 
 TEST(EngineRunTest, ReportFileHoldsTheBannersInItsOwnOrder) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tests/support/run_program.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -170,7 +170,7 @@ TEST(GenerateRunTest, AFullDiskStopsAndLeavesThePreviousModule) {
   dir.Write("m.out", "previous\n");
 
   const ProgramResult r = RunEngine(dir, 100'000);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);
   EXPECT_TRUE(
       r.out.ends_with("Generating file:  m.out\n"
                       "Error: disk full. NoRK will stop. Take care of more disk space "

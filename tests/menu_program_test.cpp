@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kStatusLine = "Alt-X Exit  F1 Help  F2 Sources";
 
-
 class MenuProgram : public ::testing::Test {
  protected:
   TempDir dir;     // the program's current directory

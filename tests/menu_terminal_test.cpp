@@ -2,8 +2,8 @@
 // than 80 x 25, and one resized while a dialog is open. It never hangs or
 // crashes, and it never ends with status 1, which would make the script run
 // the engine.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -157,8 +157,8 @@ TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
 TEST(MenuTerminal, ACrashSignalRestoresTheTerminal) {
   TempDir dir;
   TempDir status;
-  const std::string command = "sh -c 'echo $$ > menu.pid; exec \"" + std::string(NORK_MNU_PATH) +
-                              "\"'; stty -a > tty.txt";
+  const std::string command =
+      "sh -c 'echo $$ > menu.pid; exec \"" + std::string(NORK_MNU_PATH) + "\"'; stty -a > tty.txt";
   TmuxSession tmux(dir.path().string(), command, status.path().string());
   ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
   const pid_t menu = static_cast<pid_t>(std::stol(dir.Read("menu.pid")));

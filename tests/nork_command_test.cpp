@@ -96,8 +96,10 @@ TEST(NorkCommand, RunFindsTheMessageFileAndKeepsTheUsersNorkDir) {
 TEST(NorkCommand, RunWithoutSettingsFileShowsTheEnginesLine) {
   TempDir dir;
   const ProgramResult r = Nork(kNork, dir.path().string(), {"run"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "The initializationfile could not be read succesfully.\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out,
+            "The initializationfile could not be read succesfully.\n"
+            "  NORK.INI: No such file or directory\n");
 }
 
 TEST(NorkCommand, MissingProgramIsAUsageError) {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "tests/support/run_program.h"
 #include "tests/support/engine_run.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -28,7 +28,9 @@ void PrepareRun(const TempDir& dir, const std::vector<std::string>& sources) {
   dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings(sources)));
 }
 
-ProgramResult RunEngine(const TempDir& dir) { return testing::RunEngineBeside(NORK_2_PATH, dir); }
+ProgramResult RunEngine(const TempDir& dir) {
+  return testing::RunEngineBeside(NORK_2_PATH, dir);
+}
 
 // The lines between the two scanning banners.
 std::string ScanningPart(const std::string& out) {
@@ -94,8 +96,9 @@ TEST(ScanRunTest, AMissingSourceFileStopsScanningBeforeItStarts) {
   PrepareRun(dir, {"doc.txt", "nope.txt"});
   dir.Write("doc.txt", "(*** Main ***)\nx\n(*** ENDOF ***)\n");
   const ProgramResult r = RunEngine(dir);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(ScanningPart(r.out), "ERROR checking source file:  nope.txt\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(ScanningPart(r.out),
+            "ERROR checking source file:  nope.txt\n  No such file or directory\n");
   EXPECT_EQ(r.out.find("Busy analysing"), std::string::npos);
   EXPECT_NE(dir.Read("NORK.RPT").find("\nERROR checking source file:  nope.txt\n"),
             std::string::npos);

@@ -65,6 +65,7 @@ void TRACE_BACK(STUB& stub, SLOT& slot) {
   if (!g_search.reported) {
     slot.stub = nullptr;
     g_search.reported = true;
+    NoteFinding();
     ReportBoth("Circularity detected !!! TRACE BACK:");
     ReportBoth("slot:");
     WriteSegment(slot.command);

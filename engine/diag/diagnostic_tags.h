@@ -40,6 +40,10 @@ inline constexpr std::string_view kBracketedCodeLine = "BUILD_C_S (12)";
 inline constexpr std::string_view kStubWithoutEnd = "BUILD_C_S (22)";
 inline constexpr std::string_view kEndOutsideStub = "SCAN_FILES (2.2)";
 inline constexpr std::string_view kBracketedWithoutCommand = "SCAN_FILES (2.3)";
+// A line of a stub longer than 132 characters, read as a command line or
+// stored as code.
+inline constexpr std::string_view kLongCommandLine = "BUILD_C_S (30)a";
+inline constexpr std::string_view kLongCodeLine = "BUILD_C_S (30)b";
 
 // Analysis and generation.
 inline constexpr std::string_view kSeveralFillers = "ANALYSE (4.1)";
@@ -79,6 +83,8 @@ inline constexpr std::string_view kAll[] = {
     kNoPlainTwin,
     kModuleNotCreated,
     kModuleNotWritten,
+    kLongCommandLine,
+    kLongCodeLine,
 };
 
 }  // namespace nork::tags

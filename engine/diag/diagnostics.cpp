@@ -175,6 +175,7 @@ void DIAGNOST_INIT() {
 
 void DIAGNOST_ENTRY(uint8_t diagnostic_class, std::string_view tag, const LINE_RECORD& line,
                     ST_SEGMENT segment, const TEXT_LINE& text) {
+  if (diagnostic_class >= kError) NoteFinding();
   if (g_diag.no_diagnostics) return;
   if (g_diag.count < kMaxDiagnostics) {
     Record(diagnostic_class, MakeTag(tag), line, segment, text);

@@ -1,8 +1,12 @@
 #include "engine/diag/message_file.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+
+#include "platform/program_path.h"
 
 namespace nork {
 namespace {
@@ -82,9 +86,25 @@ const MESSAGE_RECORD* FindMessage(const MessageTable& table, const LocationTag& 
   return nullptr;
 }
 
+namespace {
+
+// Without NORK_DIR: beside the program, then in the installed data directory
+// relative to it, then the root directory.
+std::string DefaultDirectory() {
+  const std::string program_dir = platform::ProgramDirectory();
+  if (!program_dir.empty()) {
+    for (const std::string& dir : {program_dir, program_dir + "/../share/nork"}) {
+      if (::access((dir + "/NORK_MSG.DAT").c_str(), R_OK) == 0) return dir;
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 bool MessageFileName(FILE_SPEC& spec) {
   const char* dir = std::getenv("NORK_DIR");
-  std::string name = dir == nullptr ? "" : dir;
+  std::string name = dir == nullptr ? DefaultDirectory() : dir;
   name += "/NORK_MSG.DAT";
   if (name.size() > static_cast<size_t>(kFieldWidth)) return false;
   spec = MakeFileSpec(name);

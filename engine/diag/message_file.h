@@ -44,7 +44,8 @@ void ReadMessageFile(TextFile& file, MessageTable& table);
 // The last loaded record with exactly this tag, or nullptr.
 const MESSAGE_RECORD* FindMessage(const MessageTable& table, const LocationTag& tag);
 
-// "$NORK_DIR/NORK_MSG.DAT", or "/NORK_MSG.DAT" when NORK_DIR is unset. False
+// "$NORK_DIR/NORK_MSG.DAT". When NORK_DIR is unset: NORK_MSG.DAT beside the
+// program, else in ../share/nork relative to it, else "/NORK_MSG.DAT". False
 // when the name does not fit the 132 characters of a FILE_SPEC.
 bool MessageFileName(FILE_SPEC& spec);
 

@@ -1,7 +1,10 @@
 #include "engine/generate/module_generator.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
@@ -16,6 +19,9 @@ namespace {
 
 constexpr std::string_view kDashes =
     "------------------------------------------------------------------------";
+
+// The modules of the last GENMOD that were written or left unchanged.
+std::vector<std::string> g_generated;
 
 // An empty option value becomes "ON".
 void DefaultOn(SP_STRING& value) {
@@ -32,33 +38,42 @@ void RecordFailure(std::string_view tag, const STUB& stub, const TEXT_LINE& file
   DIAGNOST_ENTRY(kError, tag, line, stub.command, file_value);
 }
 
+// A module that cannot be created is named by its whole path, as opened,
+// with the system's reason.
+void RecordNotCreated(const STUB& stub, std::string_view path, std::string_view reason) {
+  std::string text(path);
+  text += " (";
+  text += reason;
+  text += ')';
+  RecordFailure(tags::kModuleNotCreated, stub, MakeTextLine(text));
+}
+
 void ReportCounts(const EXPANSION_STATE& state) {
   const std::string open_count = std::to_string(state.open_slots);
-  ReportTerminal("Number of open slots in this module: " + open_count);
+  ProgressTerminal("Number of open slots in this module: " + open_count);
   ReportFile(std::string("Number of open slots") + " in this module: " + open_count);
-  ReportBoth("Number of generated lines:  " + std::to_string(state.generated_lines));
-  ReportBoth(kDashes);
-  ReportBoth("");
+  ProgressBoth("Number of generated lines:  " + std::to_string(state.generated_lines));
+  ProgressBoth(kDashes);
+  ProgressBoth("");
 }
 
 // Writes one module: the file is created, the stub expanded into it, and
 // only a completed expansion is closed into place.
 void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value) {
-  if (FT_OPEN_MODULE(spec) != 0) {
-    RecordFailure(tags::kModuleNotCreated, stub, file_value);
+  if (const int16_t code = FT_OPEN_MODULE(spec); code != 0) {
+    RecordNotCreated(stub, TextOf(spec), std::strerror(code));
     return;
   }
-  ReportBoth("Generating file:  " + std::string(TextOf(spec)));
+  ProgressBoth("Generating file:  " + std::string(TextOf(spec)));
   EXPANSION_STATE state;
   state.extra = ST_GET_INDENT(stub.command);
-  try {
-    EXPAND_STUB(&stub, state);
-  } catch (...) {
-    FT_ABANDON_MODULE();
-    throw;
-  }
+  EXPAND_STUB(&stub, state);  // a stop abandons the module on the run's stop path
   ReportCounts(state);
-  if (FT_CLOSE_MODULE() != 0) RecordFailure(tags::kModuleNotWritten, stub, file_value);
+  if (FT_CLOSE_MODULE() != 0) {
+    RecordFailure(tags::kModuleNotWritten, stub, file_value);
+    return;
+  }
+  g_generated.emplace_back(TextOf(spec));
 }
 
 }  // namespace
@@ -76,14 +91,25 @@ int ListedEntry(const SETTINGS& settings, const TEXT_LINE& file_value) {
   return listed;
 }
 
-std::optional<FILE_SPEC> ModuleSpec(const FILE_SPEC& directory, const TEXT_LINE& file_value) {
+std::string ModulePath(const FILE_SPEC& directory, const TEXT_LINE& file_value) {
   std::string name(TextOf(directory));
+  if (!name.empty() && name.back() != '/') name += '/';
   name += TextOf(file_value);
+  return name;
+}
+
+std::optional<FILE_SPEC> ModuleSpec(const FILE_SPEC& directory, const TEXT_LINE& file_value) {
+  const std::string name = ModulePath(directory, file_value);
   if (name.size() > static_cast<size_t>(kFieldWidth)) return std::nullopt;
   return MakeFileSpec(name);
 }
 
+const std::vector<std::string>& GeneratedModules() {
+  return g_generated;
+}
+
 void GENMOD(STUB_LIST list, const SETTINGS& settings) {
+  g_generated.clear();
   const bool extracted = ExtractedMode(settings);
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
@@ -97,7 +123,7 @@ void GENMOD(STUB_LIST list, const SETTINGS& settings) {
                                            : settings.MODULE_DIRECTORY;
     const std::optional<FILE_SPEC> spec = ModuleSpec(directory, file_value);
     if (!spec) {
-      RecordFailure(tags::kModuleNotCreated, *stub, file_value);
+      RecordNotCreated(*stub, ModulePath(directory, file_value), "name longer than 132 characters");
       continue;
     }
     WriteModule(*stub, *spec, file_value);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/scan/stub_tables.h"
 #include "settings/settings.h"
@@ -16,14 +17,16 @@ namespace nork {
 // the value "ON" for an empty INDENT or COMMENT. A stop during an expansion
 // abandons that module (the previous file stays as it was) and passes on.
 void GENMOD(STUB_LIST list, const SETTINGS& settings);
+// The paths of the modules that the last GENMOD wrote or left unchanged.
+const std::vector<std::string>& GeneratedModules();
 
 // True when MODULES_MODE is exactly "EXTRACTED" followed by blanks.
 bool ExtractedMode(const SETTINGS& settings);
 // The index of the last module-list entry whose NAME equals the FILE value
 // in all 132 characters, or -1 when none does.
 int ListedEntry(const SETTINGS& settings, const TEXT_LINE& file_value);
-// The directory followed directly by the FILE value; nothing when the two
-// together exceed 132 characters.
+// The directory followed by the FILE value, with a '/' between them when a
+// non-empty directory lacks its own; nothing when this exceeds 132 characters.
 std::optional<FILE_SPEC> ModuleSpec(const FILE_SPEC& directory, const TEXT_LINE& file_value);
 
 }  // namespace nork

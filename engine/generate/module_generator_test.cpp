@@ -53,14 +53,14 @@ TEST(ModuleSelectionTest, ListedByAllCharactersAndTheLastMatchWins) {
   EXPECT_EQ(ListedEntry(fewer, MakeTextLine("MOD.PAS")), -1);
 }
 
-TEST(ModuleSelectionTest, SpecIsDirectoryAndNameWithoutSeparator) {
+TEST(ModuleSelectionTest, SpecIsDirectorySlashAndName) {
   EXPECT_EQ(TextOf(*ModuleSpec(MakeFileSpec("out/"), MakeTextLine("a.pas"))), "out/a.pas");
-  EXPECT_EQ(TextOf(*ModuleSpec(MakeFileSpec("out"), MakeTextLine("a.pas"))), "outa.pas");
+  EXPECT_EQ(TextOf(*ModuleSpec(MakeFileSpec("out"), MakeTextLine("a.pas"))), "out/a.pas");
   EXPECT_EQ(TextOf(*ModuleSpec(MakeFileSpec(""), MakeTextLine("a.pas"))), "a.pas");
   const std::string dir(120, 'd');
-  EXPECT_EQ(ModuleSpec(MakeFileSpec(dir), MakeTextLine("123456789012"))->length, 132);
+  EXPECT_EQ(ModuleSpec(MakeFileSpec(dir), MakeTextLine("12345678901"))->length, 132);
   // A name that does not fit is not cut to another file's name.
-  EXPECT_FALSE(ModuleSpec(MakeFileSpec(dir), MakeTextLine("1234567890123")).has_value());
+  EXPECT_FALSE(ModuleSpec(MakeFileSpec(dir), MakeTextLine("123456789012")).has_value());
 }
 
 class GenmodTest : public testing::GenerateTest {
@@ -120,13 +120,14 @@ TEST_F(GenmodTest, AStopDuringExpansionAbandonsTheModule) {
   stub->slots->next = NewSlot();
   stub->slots->next->code = ST_SEGMENT{5, 3};  // broken: the segment store stops the run
   EXPECT_THROW(GENMOD(list, DefaultSettings()), StopRun);
+  services_.reset();  // the run ends
   EXPECT_EQ(dir_.Read("m.out"), "previous\n");
   int files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
     (void)entry;
     ++files;
   }
-  EXPECT_EQ(files, 3) << "doc, NORK_SEG.TMP and m.out only";
+  EXPECT_EQ(files, 2) << "doc and m.out only";
 }
 
 }  // namespace

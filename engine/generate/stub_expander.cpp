@@ -67,6 +67,7 @@ void WriteLineNumber(const STUB& r, int32_t extra, EXPANSION_STATE& state) {
 // Lists one open slot on the terminal and in the report file; the header
 // comes before the first open slot of the module.
 void ReportOpenSlot(const SLOT& q, EXPANSION_STATE& state) {
+  NoteFinding();
   if (state.open_slots == 0) {
     ReportBoth(kOpenSlotsHeader);
     ReportBoth("");

@@ -1,5 +1,6 @@
 #include "engine/scan/line_recognizer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/diag/diagnostic_tags.h"
@@ -75,14 +76,27 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   SP_CLEAR_BUFFER();
   const int16_t a = settings.LEFT_COMMENT.length;
   const int16_t b = settings.RIGHT_COMMENT.length;
-  const int16_t n = FT_GET_LENGTH(line);
+  int16_t n = FT_GET_LENGTH(line);
   if (n < a + b) {
     result.line_class = PLAIN_LINE;
     return;
   }
-  const int16_t m = static_cast<int16_t>(n - b);
-
   const bool left = MatchesAt(line, 1, settings.LEFT_COMMENT);
+  // A line cut at 132 characters that opens like a command line is read as
+  // one: its command character and closing bracket, lost with the rest of the
+  // line, are put back at the end of what was kept (over its last characters
+  // when the line is full).
+  // The stub builder reports the line as too long.
+  if (left && FT_LINE_CUT(line) &&
+      CharAt(line, static_cast<int16_t>(a + 1)) == settings.COMMAND_CHAR &&
+      !MatchesAt(line, static_cast<int16_t>(n - b + 1), settings.RIGHT_COMMENT)) {
+    n = static_cast<int16_t>(std::min<int>(n, kFieldWidth - 1 - b));
+    line.text[static_cast<size_t>(n)] = settings.COMMAND_CHAR;
+    std::copy_n(settings.RIGHT_COMMENT.text.begin(), b, line.text.begin() + n + 1);
+    n = static_cast<int16_t>(n + 1 + b);
+    line.length = n;
+  }
+  const int16_t m = static_cast<int16_t>(n - b);
   const bool right = MatchesAt(line, static_cast<int16_t>(m + 1), settings.RIGHT_COMMENT);
   if (!left || !right) {
     if (left) Warn(tags::kNoRightBracket, line);

@@ -30,16 +30,6 @@
 
 namespace nork::testing {
 
-// The tags of scanning: every tag up to the analysis's first.
-inline std::vector<std::string_view> ScannerTags() {
-  std::vector<std::string_view> found;
-  for (std::string_view tag : tags::kAll) {
-    if (tag == tags::kSeveralFillers) break;
-    found.push_back(tag);
-  }
-  return found;
-}
-
 // One printed diagnostic: "Warning SCAN_LINE (3a)|argument", and where it
 // points: "line 3" or "lines 2-4".
 struct PrintedDiagnostic {
@@ -120,7 +110,7 @@ class ScanTest : public ::testing::Test {
     old_cwd_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_.path());
     std::string messages;
-    for (std::string_view tag : ScannerTags()) {
+    for (std::string_view tag : tags::kAll) {
       const std::string name(tag);
       messages += "00" + name + ": " + name + "|@|%\n";
     }

@@ -1,5 +1,6 @@
 #include "engine/scan/source_scanner.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/diag/diagnostic_tags.h"
@@ -13,19 +14,26 @@
 namespace nork {
 namespace {
 
-
-void ReportWithFile(std::string_view text, const FILE_SPEC& spec) {
+std::string WithFile(std::string_view text, const FILE_SPEC& spec) {
   std::string line(text);
   line += TextOf(spec);
-  ReportBoth(line);
+  return line;
+}
+
+// A document that cannot be read: the line, then the system's reason, and
+// the run has failed.
+void ReportUnreadable(std::string_view text, const FILE_SPEC& spec, int16_t code) {
+  ReportBoth(WithFile(text, spec));
+  ReportBoth("  " + std::string(std::strerror(code)));
+  NoteFailure();
 }
 
 // Every file is checked, also after a failure.
 bool AllSourcesOpen(const SETTINGS& settings) {
   bool ok = true;
   for (int i = 0; i < settings.INPUT_COUNT; ++i) {
-    if (FT_CHECK_SOURCE(settings.INPUT_FILES[i]) != 0) {
-      ReportWithFile("ERROR checking source file:  ", settings.INPUT_FILES[i]);
+    if (const int16_t code = FT_CHECK_SOURCE(settings.INPUT_FILES[i]); code != 0) {
+      ReportUnreadable("ERROR checking source file:  ", settings.INPUT_FILES[i], code);
       ok = false;
     }
   }
@@ -50,7 +58,8 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
         DIAGNOST_ENTRY(kWarning, tags::kEndOutsideStub, line, kEmptySegment, MakeTextLine(""));
         break;
       case BRACKET_LINE:
-        DIAGNOST_ENTRY(kError, tags::kBracketedWithoutCommand, line, kEmptySegment, MakeTextLine(""));
+        DIAGNOST_ENTRY(kError, tags::kBracketedWithoutCommand, line, kEmptySegment,
+                       MakeTextLine(""));
         break;
       case RULE_LINE:
       case PLAIN_LINE:
@@ -65,11 +74,11 @@ void SCAN_FILES(STUB_LIST& list, const SETTINGS& settings) {
   if (!AllSourcesOpen(settings)) return;
   for (int i = 0; i < settings.INPUT_COUNT; ++i) {
     const FILE_SPEC& spec = settings.INPUT_FILES[i];
-    if (FT_OPEN_SOURCE(spec) != 0) {
-      ReportWithFile("ERROR opening source file:  ", spec);
+    if (const int16_t code = FT_OPEN_SOURCE(spec); code != 0) {
+      ReportUnreadable("ERROR opening source file:  ", spec, code);
       continue;
     }
-    ReportWithFile("Scanning file: ", spec);
+    ProgressBoth(WithFile("Scanning file: ", spec));
     ScanSource(list, settings);
     FT_CLOSE_SOURCE();
   }

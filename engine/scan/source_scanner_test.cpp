@@ -25,7 +25,9 @@ TEST_F(SourceScannerTest, AnyFailedCheckScansNothing) {
   dir_.Write("a.txt", "(*** A ***)\n(*** ENDOF ***)\n");
   EXPECT_EQ(Scan({"a.txt", "missing.txt", "a.txt", "gone"}),
             "ERROR checking source file:  missing.txt\n"
-            "ERROR checking source file:  gone\n");
+            "  No such file or directory\n"
+            "ERROR checking source file:  gone\n"
+            "  No such file or directory\n");
   EXPECT_EQ(list_.first, nullptr);
   EXPECT_EQ(list_.last, nullptr);
 }

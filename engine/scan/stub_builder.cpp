@@ -9,7 +9,6 @@
 namespace nork {
 namespace {
 
-
 // The working values of one call.
 struct Build {
   STUB_LIST& list;
@@ -170,14 +169,26 @@ void OnEndOfSource(Build& b) {
   }
 }
 
+// A line of the stub that was longer than 132 characters: only its first 132
+// are stored, which the author must know. A blank line cannot have been cut.
+void ReportCutLine(const LINE_RECORD& line, LINE_CLASS line_class) {
+  if (!FT_LINE_CUT(line)) return;
+  const bool command =
+      line_class == CMD_LINE || line_class == END_LINE || line_class == BRACKET_LINE;
+  DIAGNOST_ENTRY(kError, command ? tags::kLongCommandLine : tags::kLongCodeLine, line,
+                 kEmptySegment, MakeTextLine(""));
+}
+
 }  // namespace
 
 void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, LINE_RECORD line, SCAN_RESULT result) {
   Build b{list, settings, line, result};
+  ReportCutLine(b.line, CMD_LINE);
   NewStubFromLine(b);
   while (!b.done && !FT_END_OF_SOURCE()) {
     FT_GET_LN(b.line);
     ClassifyLine(b.result, b.line, settings);
+    ReportCutLine(b.line, b.result.line_class);
     OnLine(b);
   }
   if (!b.done) OnEndOfSource(b);

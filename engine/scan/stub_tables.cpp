@@ -9,7 +9,6 @@ namespace {
 std::deque<STUB> g_stubs;
 std::deque<SLOT> g_slots;
 
-
 }  // namespace
 
 OPTIONS DefaultOptions() {

@@ -10,6 +10,10 @@ namespace {
 constexpr std::string_view kSystemFailure = "System Failure... Call maintenance.";
 constexpr std::string_view kParameterFailure = "Parameter Failure... Call maintenance.";
 
+bool g_quiet = false;
+bool g_finding = false;
+bool g_failure = false;
+
 }  // namespace
 
 TextFile REPORT_TEXT;
@@ -28,6 +32,40 @@ void ReportFile(std::string_view line) {
 void ReportBoth(std::string_view line) {
   ReportTerminal(line);
   ReportFile(line);
+}
+
+void SetQuiet(bool quiet) {
+  g_quiet = quiet;
+}
+
+void ProgressTerminal(std::string_view line) {
+  if (!g_quiet) ReportTerminal(line);
+}
+
+void ProgressBoth(std::string_view line) {
+  ProgressTerminal(line);
+  ReportFile(line);
+}
+
+void NoteFinding() {
+  g_finding = true;
+}
+
+void NoteFailure() {
+  g_failure = true;
+}
+
+bool FindingNoted() {
+  return g_finding;
+}
+
+bool FailureNoted() {
+  return g_failure;
+}
+
+void ClearNotes() {
+  g_finding = false;
+  g_failure = false;
 }
 
 void StopWithLine(std::string_view line) {

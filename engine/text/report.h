@@ -20,6 +20,23 @@ void ReportFile(std::string_view line);
 // Terminal, then the report file when it is open.
 void ReportBoth(std::string_view line);
 
+// Progress lines (banners, the files scanned and generated, counts, the time
+// line) go to the terminal only while the run is not quiet; the report file
+// always gets them. Findings and failures are never quiet.
+void SetQuiet(bool quiet);
+void ProgressTerminal(std::string_view line);
+void ProgressBoth(std::string_view line);
+
+// What a run has told its author, for the exit status. A finding needs the
+// author (a diagnostic of class error, an open slot, a cut cycle, a rejected
+// settings file, an ignored entry); a failure means the run could not do its
+// job (a document that does not open). Both are cleared at a run's start.
+void NoteFinding();
+void NoteFailure();
+bool FindingNoted();
+bool FailureNoted();
+void ClearNotes();
+
 // The consistency stops of the engine's services: one line on the terminal,
 // the service's own name as its prefix ("SP-ADD-CHAR: "), then STOP_RUN.
 // A broken invariant:

@@ -25,6 +25,7 @@ struct Table {
   std::array<FILE_ENTRY, kMaxSourceFiles> entries;
   int registered = 0;
   int32_t line_counter = 0;
+  int32_t cut_line_id = 0;  // the last line read, when it was cut; else 0
 };
 
 Table g_table;
@@ -54,9 +55,10 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
 
 // Reads up to 132 characters of the current source line into work and
 // consumes the rest of the line with its end; a Ctrl-Z is left unread.
-int ReadSourceLine(Text132& work) {
+int ReadSourceLine(Text132& work, bool& cut) {
+  cut = false;
   if (!g_source.IsOpen()) return 0;
-  return static_cast<int>(g_source.ReadLineUntil(work.data(), work.size(), kCtrlZ));
+  return static_cast<int>(g_source.ReadLineUntil(work.data(), work.size(), kCtrlZ, &cut));
 }
 
 // The entry of the file that supplied line id `id`; stops with `prefix`.
@@ -78,6 +80,7 @@ void FT_INIT() {
   for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0};
   g_table.registered = 0;
   g_table.line_counter = 0;
+  g_table.cut_line_id = 0;
   SetUpBlankChars();
   if (g_source.IsOpen()) g_source.Close();
   g_module.Abandon();
@@ -115,7 +118,8 @@ void FT_GET_LN(LINE_RECORD& line) {
   line.length = 0;
   line.marker_position = 0;
   Text132 work;
-  const int n = ReadSourceLine(work);
+  bool cut = false;
+  const int n = ReadSourceLine(work, cut);
   int p = 0;  // 0-based position of the first character kept
   while (p < n - 1 && IsBlank(work[static_cast<size_t>(p)])) {
     line.indent += work[static_cast<size_t>(p)] == kTab ? 8 - line.indent % 8 : 1;
@@ -132,11 +136,16 @@ void FT_GET_LN(LINE_RECORD& line) {
     line.length = static_cast<int16_t>(length);
   }
   line.line_id = g_table.line_counter;
+  g_table.cut_line_id = cut ? line.line_id : 0;
   if (g_table.registered > 0) {
     FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(g_table.registered) - 1];
     if (entry.first_line_id == 0) entry.first_line_id = g_table.line_counter;
     entry.last_line_id = g_table.line_counter;
   }
+}
+
+bool FT_LINE_CUT(const LINE_RECORD& line) {
+  return line.line_id != 0 && line.line_id == g_table.cut_line_id;
 }
 
 int16_t FT_CLOSE_SOURCE() {

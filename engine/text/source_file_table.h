@@ -33,6 +33,9 @@ int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec);  // opens and closes; registers 
 int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec);   // registers the file on success
 bool FT_END_OF_SOURCE();                         // physical end, or Ctrl-Z next
 void FT_GET_LN(LINE_RECORD& line);
+// True when `line` is the line FT_GET_LN read last and its source line was
+// longer than 132 characters, so that only its first 132 were read.
+bool FT_LINE_CUT(const LINE_RECORD& line);
 int16_t FT_CLOSE_SOURCE();
 // The module file is written under a temporary name beside its target and
 // takes the target's place only when FT_CLOSE_MODULE succeeds; a target whose

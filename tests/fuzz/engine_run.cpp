@@ -30,10 +30,9 @@ void WriteSettings(const Workspace& dir, const SETTINGS& settings) {
   Require(f.Close() == 0);
 }
 
-// What the program's entry does after a stop, and what a new process would
-// not need: no module file half written, no report file left open.
+// What a new process would not need after a stop: no report file left open
+// (the run's services abandon a module being written themselves).
 void SettleAfterStop() {
-  FT_ABANDON_MODULE();
   if (REPORT_TEXT.IsOpen()) REPORT_TEXT.Close();
   REPORT_OPEN = false;
 }

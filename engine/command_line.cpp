@@ -1,0 +1,100 @@
+#include "engine/command_line.h"
+
+#include <string_view>
+
+namespace nork {
+namespace {
+
+// "--name VALUE" or "--name=VALUE"; i moves past what was used.
+bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
+               std::string& value, std::string& error) {
+  const std::string& arg = args[i];
+  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+      arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+  } else if (i + 1 < args.size()) {
+    value = args[++i];
+  } else {
+    error = "option " + std::string(name) + " needs a file name";
+    return false;
+  }
+  if (value.empty()) {
+    error = "option " + std::string(name) + " needs a file name";
+    return false;
+  }
+  return true;
+}
+
+bool IsOption(const std::string& arg, std::string_view name) {
+  return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
+                         arg[name.size()] == '=');
+}
+
+}  // namespace
+
+std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& args,
+                                              std::string& error) {
+  EngineOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      options.action = EngineOptions::Action::kHelp;
+    } else if (arg == "--version" || arg == "-V") {
+      options.action = EngineOptions::Action::kVersion;
+    } else if (arg == "--strict") {
+      options.strict = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      options.quiet = true;
+    } else if (IsOption(arg, "--settings")) {
+      if (!TakeValue(args, i, "--settings", options.settings_file, error)) return std::nullopt;
+    } else if (IsOption(arg, "--deps")) {
+      if (!TakeValue(args, i, "--deps", options.deps_file, error)) return std::nullopt;
+    } else if (!arg.empty() && arg[0] == '-') {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    } else {
+      error = "unexpected argument '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+std::string UsageText() {
+  return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet] [--deps FILE]\n"
+         "       NORK_2 --help | --version\n";
+}
+
+std::string HelpText() {
+  return UsageText() +
+         "\n"
+         "Extracts program modules from the documents named in the settings file\n"
+         "(NORK.INI of the current directory) and reports on the terminal, and in\n"
+         "the report file when the settings ask for one.\n"
+         "\n"
+         "  --settings FILE  read FILE instead of NORK.INI\n"
+         "  --strict         end with status 1 when the run reported anything that\n"
+         "                   needs the author: a diagnostic of class error, an open\n"
+         "                   slot, a cut cycle, a rejected settings file, a line cut\n"
+         "                   at 132 characters, an ignored document or module entry\n"
+         "  --quiet          show only diagnostics, open slots, cycles and failures on\n"
+         "                   the terminal; the report file stays complete\n"
+         "  --deps FILE      after a completed run, write make rules to FILE: every\n"
+         "                   module written or left unchanged depends on the settings\n"
+         "                   file and on every document read\n"
+         "  -h, --help       show this help and exit\n"
+         "  -V, --version    show the version and exit\n"
+         "\n"
+         "Exit status:\n"
+         "  0  the run completed (also with diagnostics, unless --strict)\n"
+         "  1  with --strict: the run completed and reported findings\n"
+         "  2  the run stopped or could not read its input (settings file missing,\n"
+         "     a document that does not open, a capacity, disk-full or input/output\n"
+         "     stop), or the command line was wrong\n"
+         "\n"
+         "Environment: NORK_DIR names the directory of the message file NORK_MSG.DAT;\n"
+         "without it the file is looked for beside the program, then in\n"
+         "../share/nork relative to it.\n";
+}
+
+}  // namespace nork

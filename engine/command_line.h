@@ -1,0 +1,33 @@
+// The engine's command line: NORK_2 [OPTION...]. Without options the engine
+// reads NORK.INI of the current directory.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace nork {
+
+struct EngineOptions {
+  enum class Action { kRun, kHelp, kVersion };
+  Action action = Action::kRun;
+  std::string settings_file = "NORK.INI";
+  bool strict = false;    // findings that need the author end a completed run with 1
+  bool quiet = false;     // the terminal shows findings and failures only
+  std::string deps_file;  // make rules after a completed run; "" for none
+};
+
+// The exit statuses of NORK_2.
+inline constexpr int kStatusCompleted = 0;
+inline constexpr int kStatusFindings = 1;  // --strict only
+inline constexpr int kStatusFailed = 2;    // a stop, an unreadable input, or a usage error
+
+// The options of args (without the program's name); nullopt after a usage
+// error, whose line is put into `error`.
+std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& args,
+                                              std::string& error);
+// The usage lines, and the whole help text with options and exit statuses.
+std::string UsageText();
+std::string HelpText();
+
+}  // namespace nork
