@@ -1,5 +1,6 @@
-// The nork command: its usage, help, version and errors, nork init, runs of the engine from the
-// build tree and from an installed tree, and the menu followed by the engine in a real terminal.
+// The nork command: its usage, help, version and errors, nork init, the bash
+// completion, runs of the engine from the build tree and from an installed
+// tree, and the menu followed by the engine in a real terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -213,6 +214,50 @@ TEST(NorkInit, KeepsAnExistingFileUnlessForced) {
   EXPECT_EQ(ReadSettingsFile(dir / "NORK.INI"), DefaultSettings());
 }
 
+// The completion function in bash: COMP_WORDS and COMP_CWORD as bash sets
+// them, COMPREPLY one entry a line, sorted.
+TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
+  TempDir dir;
+  for (const char* file : {"A.INI", "b.ini", "doc.txt", "sub/x.txt"}) dir.Write(file, "");
+  dir.Write("NORK_MAP.JSON",
+            "{\"version\": 1,\n \"modules\": [\n  {\"module\": \"fib.c\", \"documents\": []},\n"
+            "  {\"module\" : \"src/main file.c\"}, {\"module\":\"src/util.c\"}\n ]\n}\n");
+  struct Case {
+    std::vector<std::string> words;  // after nork; the last one is completed
+    std::string in;                  // the directory, below dir
+    std::string reply;
+  };
+  for (const Case& c : {
+           Case{{""},
+                "",
+                "--help\n--version\ncheck\nfilter\ngraph\nhelp\ninit\nlocate\nmenu\n"
+                "run\nxref\n"},
+           Case{{"i"}, "", "init\n"},
+           Case{{"help", "r"}, "", "run\n"},
+           Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
+           Case{{"menu", "b"}, "", "b.ini\n"},
+           Case{{"init", "--f"}, "", "--force\n"},
+           Case{{"init", "--syntax", "s"}, "", "shell\nsql\n"},
+           Case{{"init", "--syntax", "c", "d"}, "", "doc.txt\n"},
+           Case{{"locate", ""}, "", "fib.c\nsrc/main file.c\nsrc/util.c\n"},
+           Case{{"locate", "src/m"}, "", "src/main file.c\n"},
+           Case{{"locate", ""}, "sub", ""},
+           Case{{"run", ""}, "", ""},
+       }) {
+    std::string words = "'" + kNork + "'";
+    for (const std::string& w : c.words) words += " '" + w + "'";
+    SCOPED_TRACE(words);
+    ProgramOptions options;
+    options.args = {"-c", "source '" + kSource + "/scripts/nork.bash' && COMP_WORDS=(" + words +
+                              ") && COMP_CWORD=" + std::to_string(c.words.size()) +
+                              " && _nork && { [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\\n' "
+                              "\"${COMPREPLY[@]}\" | LC_ALL=C sort; }"};
+    const ProgramResult r = RunProgram("/bin/bash", (dir.path() / c.in).string(), options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.reply);
+  }
+}
+
 TEST(NorkCommand, RunFindsTheMessageFileAndKeepsTheUsersNorkDir) {
   TempDir dir;
   CopyCExampleWithAFault(dir);
@@ -252,7 +297,8 @@ TEST(NorkInstall, InstalledTreeRunsAnExample) {
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   for (const char* file :
        {"bin/NORK_2", "bin/NORK_MNU", "bin/nork", "lib/nork/nork-tool", "share/nork/NORK_MSG.DAT",
-        "share/nork/NORKHELP.HLP", "share/man/man1/nork.1"}) {
+        "share/nork/NORKHELP.HLP", "share/man/man1/nork.1.gz", "share/man/man1/NORK_2.1.gz",
+        "share/man/man1/NORK_MNU.1.gz", "share/bash-completion/completions/nork"}) {
     EXPECT_TRUE(prefix.Exists(file)) << file;
   }
   for (const char* program : {"bin/NORK_2", "bin/NORK_MNU", "bin/nork"}) {
@@ -272,15 +318,26 @@ TEST(NorkInstall, InstalledTreeRunsAnExample) {
   ExpectRunWithDiagnostic(Nork(links / "nork", work.path().string(), {"run"}), work);
 }
 
-TEST(NorkInstall, ManualPageFormatsWithoutWarnings) {
+// The manual pages format without a warning, with man where it is installed
+// (as Debian's checks run it), else with groff.
+TEST(NorkInstall, ManualPagesFormatWithoutWarnings) {
   TempDir dir;
-  ProgramOptions options;
-  options.args = {"-c", "command -v groff >/dev/null || exit 77; groff -man -ww -z -Tutf8 '" +
-                            kBuild + "/scripts/nork.1' 2>&1"};
-  const ProgramResult r = RunProgram("/bin/sh", dir.path().string(), options);
-  if (r.status == 77) GTEST_SKIP() << "no groff on this machine";
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
+  for (const char* page : {"nork.1", "NORK_2.1", "NORK_MNU.1"}) {
+    SCOPED_TRACE(page);
+    const std::string file = "'" + kBuild + "/scripts/" + page + "'";
+    ProgramOptions options;
+    options.args = {"-c",
+                    "if command -v man >/dev/null; then LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 "
+                    "man --warnings -E UTF-8 -l -Tutf8 " +
+                        file +
+                        " 2>&1 >/dev/null; "
+                        "elif command -v groff >/dev/null; then groff -man -ww -z -Tutf8 " +
+                        file + " 2>&1; else exit 77; fi"};
+    const ProgramResult r = RunProgram("/bin/sh", dir.path().string(), options);
+    if (r.status == 77) GTEST_SKIP() << "neither man nor groff on this machine";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 // nork menu in a terminal: F9 ends the menu with 1, and nork runs the engine,
