@@ -212,6 +212,13 @@ TEST(NorkInit, KeepsAnExistingFileUnlessForced) {
   const ProgramResult forced = Nork(kNork, dir.path().string(), {"init", "--force"});
   EXPECT_EQ(forced.status, 0) << forced.err;
   EXPECT_EQ(ReadSettingsFile(dir / "NORK.INI"), DefaultSettings());
+
+  // A full disk shows when the file is closed.
+  fs::remove(dir / "NORK.INI");
+  fs::create_symlink("/dev/full", dir / "NORK.INI");
+  const ProgramResult full = Nork(kNork, dir.path().string(), {"init", "--force"});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "nork init: CANNOT WRITE FILE NORK.INI (No space left on device)\n");
 }
 
 // The completion function in bash: COMP_WORDS and COMP_CWORD as bash sets
