@@ -1,11 +1,12 @@
-// The nork command: its usage, version and errors, runs of the engine from
-// the build tree and from an installed tree, and the menu followed by the
-// engine in a real terminal.
+// The nork command: its usage, help, version and errors, nork init, the bash
+// completion, runs of the engine from the build tree and from an installed
+// tree, and the menu followed by the engine in a real terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "settings/settings.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -57,8 +58,22 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   TempDir dir;
   const ProgramResult help = Nork(kNork, dir.path().string(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(help.out.starts_with("Usage: nork [menu [SETTINGS]]\n")) << help.out;
+  EXPECT_TRUE(help.out.starts_with("Usage: nork [COMMAND [ARGUMENT...]]\n")) << help.out;
+  for (const char* command : {"\n  nork menu [SETTINGS]\n", "\n  nork run\n",
+                              "\n  nork help [COMMAND]\n", "\n  nork init [--syntax NAME]"}) {
+    EXPECT_NE(help.out.find(command), std::string::npos) << command;
+  }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
+  EXPECT_EQ(Nork(kNork, dir.path().string(), {"help"}).out, help.out);
+
+  // The help of one command, whether the script or nork-tool runs it.
+  for (const char* command : {"menu", "run", "help", "init"}) {
+    const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
+  }
+  EXPECT_EQ(Nork(kNork, dir.path().string(), {"init", "--help"}).out,
+            Nork(kNork, dir.path().string(), {"help", "init"}).out);
 
   const ProgramResult version = Nork(kNork, dir.path().string(), {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -68,15 +83,186 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
     std::vector<std::string> args;
     std::string error;
   };
-  for (const Case& c : {Case{{"extract"}, "nork: unknown command 'extract'\n"},
-                        Case{{"run", "NORK.INI"}, "nork: 'run' takes no arguments\n"},
-                        Case{{"menu", "A.INI", "B.INI"}, "nork: too many arguments\n"}}) {
+  for (const Case& c :
+       {Case{{"extract"}, "nork: unknown command 'extract'\n"},
+        Case{{"help", "extract"}, "nork: unknown command 'extract'\n"},
+        Case{{"help", "run", "menu"}, "nork: too many arguments\n"},
+        Case{{"run", "NORK.INI"}, "nork: 'run' takes no arguments\n"},
+        Case{{"menu", "A.INI", "B.INI"}, "nork: too many arguments\n"},
+        Case{{"init", "--bold"}, "nork init: unknown option '--bold'\n"},
+        Case{{"init", "--syntax"}, "nork init: --syntax needs a NAME\n"},
+        Case{{"init", "--syntax=cobol"},
+             "nork init: unknown syntax 'cobol'; choose one of pascal, c, shell, html, sql, "
+             "lisp, tex, fortran\n"},
+        Case{{"init", "--", "-notes.txt"},
+             "nork init: '-notes.txt': a name that starts with '-' ends the list; write "
+             "./-notes.txt\n"},
+        Case{{"init", "notes.txt "},
+             "nork init: 'notes.txt ': a document name cannot end with a "
+             "blank\n"},
+        Case{{"init", std::string(133, 'a')},
+             "nork init: '" + std::string(133, 'a') +
+                 "': a document name has at most 132 characters\n"}}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), c.args);
     EXPECT_EQ(r.status, 2) << c.error;
     EXPECT_TRUE(r.err.starts_with(c.error + "Usage: nork")) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+SETTINGS ReadSettingsFile(const std::string& name) {
+  TextFile f;
+  SETTINGS s = DefaultSettings();
+  bool ok = false;
+  Text132 message = BlankText();
+  int16_t code = 0;
+  READ_SETTINGS(f, s, MakeFileSpec(name), ok, message, code);
+  EXPECT_TRUE(ok && code == 0) << name << ": " << TrimmedText(message);
+  return s;
+}
+
+// Each syntax of nork init, by its name or another name: the settings reader
+// accepts the file with the brackets and documents, and the engine extracts a
+// module from a document written in that syntax.
+TEST(NorkInit, EachSyntaxWritesSettingsThatTheEngineRuns) {
+  struct Case {
+    const char* syntax;
+    std::string left, right;  // without the command character *
+    char marker;
+  };
+  for (const Case& c :
+       {Case{"", "(*", "*)", '#'}, Case{"pascal", "(*", "*)", '#'}, Case{"c", "/*", "*/", '#'},
+        Case{"Java", "/*", "*/", '#'}, Case{"shell", "#", "#", '@'}, Case{"python", "#", "#", '@'},
+        Case{"html", "<!--", "-->", '#'}, Case{"sql", "--", "--", '#'}, Case{"lisp", ";", ";", '#'},
+        Case{"tex", "%", "%", '#'}, Case{"fortran", "!", "!", '#'}}) {
+    SCOPED_TRACE(c.syntax);
+    TempDir dir;
+    const std::string open = c.left + "**", close = "**" + c.right;
+    dir.Write("doc one.txt", open + " Main " + c.marker + " FILE \"out.txt\" " + c.marker +
+                                 " COMMENT OFF " + close + "\n" + open + " Body " + close + "\n" +
+                                 open + " ENDOF " + close + "\n\n" + open + " Body " + c.marker +
+                                 " QUICK " + close + "\nbody\n");
+    dir.Write("two.txt", "");
+    std::vector<std::string> args = {"init", "doc one.txt", "two.txt"};
+    if (*c.syntax) args.insert(args.begin() + 1, {"--syntax", c.syntax});
+    const ProgramResult init = Nork(kNork, dir.path().string(), args);
+    ASSERT_EQ(init.status, 0) << init.err;
+    EXPECT_EQ(init.err, "");
+
+    const SETTINGS s = ReadSettingsFile(dir / "NORK.INI");
+    EXPECT_EQ(TextOf(s.LEFT_COMMENT), c.left + "*");
+    EXPECT_EQ(TextOf(s.RIGHT_COMMENT), "*" + c.right);
+    EXPECT_EQ(s.OPTION_MARKER, c.marker);
+    ASSERT_EQ(s.INPUT_COUNT, 2);
+    EXPECT_EQ(TextOf(s.INPUT_FILES[0]), "doc one.txt");
+    EXPECT_EQ(TextOf(s.INPUT_FILES[1]), "two.txt");
+
+    const ProgramResult run = Nork(kNork, dir.path().string(), {"run"});
+    EXPECT_EQ(run.out.find("Diagnostics"), std::string::npos) << run.out;
+    EXPECT_EQ(dir.Read("out.txt"), "body\n") << run.out;
+  }
+}
+
+// The file, byte for byte, in the fixed-column format with CR LF; a document
+// that is not there yet is written all the same, with a warning.
+TEST(NorkInit, WritesTheWholeSettingsFile) {
+  TempDir dir;
+  dir.Write("build.txt", "");
+  const ProgramResult r =
+      Nork(kNork, dir.path().string(), {"init", "--syntax=shell", "build.txt", "./-later.txt"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "nork init: warning: ./-later.txt does not exist yet\n");
+  EXPECT_EQ(dir.Read("NORK.INI"),
+            "This file contains data that is needed to run NORK_2.\r\n"
+            "It is generated by NORK_1.\r\n"
+            "Modifying at your own risk.\r\n"
+            "Using NORK_1 is definitely recommended.\r\n"
+            "\r\n"
+            "INTERACTIVE_MODE        Mode (INTERACTIVE/DEBUG/HELPFUL/AUTO)\r\n"
+            "YES                     Interactive fault correction (YES/NO)\r\n"
+            "TERMINAL                Error message destination (TERMINAL/FILE/BOTH/NONE)\r\n"
+            "#                       Left comment string\r\n"
+            "#                       Right comment string\r\n"
+            "*                       Command character\r\n"
+            "ENDOF                   END string\r\n"
+            "@                       Option marker\r\n"
+            "OMITTED                 The specified modules are (OMITTED/EXTRACTED)\r\n"
+            "------------ REPORT FILE -----------\r\n"
+            "NORK.RPT\r\n"
+            "------------ INPUT FILES -----------\r\n"
+            "build.txt\r\n"
+            "./-later.txt\r\n"
+            "------------ MODULES ---------------\r\n"
+            "------------ MODULE DIRECTORY ------\r\n"
+            "\r\n"
+            "------------ END OF INI FILE -------\r\n");
+}
+
+TEST(NorkInit, KeepsAnExistingFileUnlessForced) {
+  TempDir dir;
+  dir.Write("NORK.INI", "mine\n");
+  const ProgramResult refused = Nork(kNork, dir.path().string(), {"init", "doc.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "nork init: NORK.INI exists already; nothing written (--force overwrites it)\n");
+  EXPECT_EQ(dir.Read("NORK.INI"), "mine\n");
+
+  const ProgramResult forced = Nork(kNork, dir.path().string(), {"init", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadSettingsFile(dir / "NORK.INI"), DefaultSettings());
+
+  // A full disk shows when the file is closed.
+  fs::remove(dir / "NORK.INI");
+  fs::create_symlink("/dev/full", dir / "NORK.INI");
+  const ProgramResult full = Nork(kNork, dir.path().string(), {"init", "--force"});
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "nork init: CANNOT WRITE FILE NORK.INI (No space left on device)\n");
+}
+
+// The completion function in bash: COMP_WORDS and COMP_CWORD as bash sets
+// them, COMPREPLY one entry a line, sorted.
+TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
+  TempDir dir;
+  for (const char* file : {"A.INI", "b.ini", "doc.txt", "sub/x.txt"}) dir.Write(file, "");
+  dir.Write("NORK_MAP.JSON",
+            "{\"version\": 1,\n \"modules\": [\n  {\"module\": \"fib.c\", \"documents\": []},\n"
+            "  {\"module\" : \"src/main file.c\"}, {\"module\":\"src/util.c\"}\n ]\n}\n");
+  struct Case {
+    std::vector<std::string> words;  // after nork; the last one is completed
+    std::string in;                  // the directory, below dir
+    std::string reply;
+  };
+  for (const Case& c : {
+           Case{{""},
+                "",
+                "--help\n--version\ncheck\nfilter\ngraph\nhelp\ninit\nlocate\nmenu\n"
+                "run\nxref\n"},
+           Case{{"i"}, "", "init\n"},
+           Case{{"help", "r"}, "", "run\n"},
+           Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
+           Case{{"menu", "b"}, "", "b.ini\n"},
+           Case{{"init", "--f"}, "", "--force\n"},
+           Case{{"init", "--syntax", "s"}, "", "shell\nsql\n"},
+           Case{{"init", "--syntax", "c", "d"}, "", "doc.txt\n"},
+           Case{{"locate", ""}, "", "fib.c\nsrc/main file.c\nsrc/util.c\n"},
+           Case{{"locate", "src/m"}, "", "src/main file.c\n"},
+           Case{{"locate", ""}, "sub", ""},
+           Case{{"run", ""}, "", ""},
+       }) {
+    std::string words = "'" + kNork + "'";
+    for (const std::string& w : c.words) words += " '" + w + "'";
+    SCOPED_TRACE(words);
+    ProgramOptions options;
+    options.args = {"-c", "source '" + kSource + "/scripts/nork.bash' && COMP_WORDS=(" + words +
+                              ") && COMP_CWORD=" + std::to_string(c.words.size()) +
+                              " && _nork && { [ ${#COMPREPLY[@]} -eq 0 ] || printf '%s\\n' "
+                              "\"${COMPREPLY[@]}\" | LC_ALL=C sort; }"};
+    const ProgramResult r = RunProgram("/bin/bash", (dir.path() / c.in).string(), options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.reply);
+  }
 }
 
 TEST(NorkCommand, RunFindsTheMessageFileAndKeepsTheUsersNorkDir) {
@@ -118,8 +304,10 @@ TEST(NorkInstall, InstalledTreeRunsAnExample) {
   install.args = {"--install", kBuild, "--prefix", prefix.path().string()};
   const ProgramResult installed = RunProgram(CMAKE_COMMAND_PATH, kBuild, install);
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-  for (const char* file : {"bin/NORK_2", "bin/NORK_MNU", "bin/nork", "share/nork/NORK_MSG.DAT",
-                           "share/nork/NORKHELP.HLP", "share/man/man1/nork.1"}) {
+  for (const char* file :
+       {"bin/NORK_2", "bin/NORK_MNU", "bin/nork", "lib/nork/nork-tool", "share/nork/NORK_MSG.DAT",
+        "share/nork/NORKHELP.HLP", "share/man/man1/nork.1.gz", "share/man/man1/NORK_2.1.gz",
+        "share/man/man1/NORK_MNU.1.gz", "share/bash-completion/completions/nork"}) {
     EXPECT_TRUE(prefix.Exists(file)) << file;
   }
   for (const char* program : {"bin/NORK_2", "bin/NORK_MNU", "bin/nork"}) {
@@ -139,15 +327,26 @@ TEST(NorkInstall, InstalledTreeRunsAnExample) {
   ExpectRunWithDiagnostic(Nork(links / "nork", work.path().string(), {"run"}), work);
 }
 
-TEST(NorkInstall, ManualPageFormatsWithoutWarnings) {
+// The manual pages format without a warning, with man where it is installed
+// (as Debian's checks run it), else with groff.
+TEST(NorkInstall, ManualPagesFormatWithoutWarnings) {
   TempDir dir;
-  ProgramOptions options;
-  options.args = {"-c", "command -v groff >/dev/null || exit 77; groff -man -ww -z -Tutf8 '" +
-                            kBuild + "/scripts/nork.1' 2>&1"};
-  const ProgramResult r = RunProgram("/bin/sh", dir.path().string(), options);
-  if (r.status == 77) GTEST_SKIP() << "no groff on this machine";
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "");
+  for (const char* page : {"nork.1", "NORK_2.1", "NORK_MNU.1"}) {
+    SCOPED_TRACE(page);
+    const std::string file = "'" + kBuild + "/scripts/" + page + "'";
+    ProgramOptions options;
+    options.args = {"-c",
+                    "if command -v man >/dev/null; then LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 "
+                    "man --warnings -E UTF-8 -l -Tutf8 " +
+                        file +
+                        " 2>&1 >/dev/null; "
+                        "elif command -v groff >/dev/null; then groff -man -ww -z -Tutf8 " +
+                        file + " 2>&1; else exit 77; fi"};
+    const ProgramResult r = RunProgram("/bin/sh", dir.path().string(), options);
+    if (r.status == 77) GTEST_SKIP() << "neither man nor groff on this machine";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 // nork menu in a terminal: F9 ends the menu with 1, and nork runs the engine,

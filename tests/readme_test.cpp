@@ -9,13 +9,19 @@
 //   <!-- settings -->                 NORK.INI (written, or compared); without
 //                                     it the default settings list the docs
 //   <!-- run -->                      a shell command run in the directory,
-//                                     with build/ on PATH (default: nork run)
+//                                     with build/ on PATH (default: nork run);
+//                                     several run in order, until one fails
+//   <!-- written: FILE -->            a file that the run writes (not copied
+//                                     from DIR), its CR LF line ends shown as
+//                                     LF; for a DIR example also compared
+//                                     byte for byte with DIR/FILE
 //   <!-- terminal -->                 the whole terminal output of the run
 //   <!-- terminal contains -->        a part of it
 //   <!-- module: FILE -->             a file that the run wrote
 // The figure of the time line may differ. The manual page's example is run too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -32,8 +38,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Block {
-  std::string kind;  // doc, settings, run, terminal, terminal contains, module
-  std::string arg;   // file name for doc and module
+  std::string kind;  // doc, settings, run, written, terminal, terminal contains, module
+  std::string arg;   // file name for doc, written and module
   std::string text;
   int line = 0;  // of the README, for messages
 };
@@ -135,13 +141,19 @@ TEST_P(ReadmeExample, DoesWhatTheReadmeSays) {
   const Example& e = GetParam();
   SCOPED_TRACE("README.md:" + std::to_string(e.line) + " example " + e.name);
   TempDir dir;
+  std::vector<std::string> written;
+  for (const Block& b : e.blocks) {
+    if (b.kind == "written") written.push_back(b.arg);
+  }
   if (!e.from.empty()) {
-    for (const auto& entry : fs::directory_iterator(fs::path(kSource) / e.from))
-      fs::copy(entry.path(), dir.path() / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(fs::path(kSource) / e.from)) {
+      if (std::ranges::find(written, entry.path().filename().string()) == written.end())
+        fs::copy(entry.path(), dir.path() / entry.path().filename());
+    }
   }
   std::vector<std::string> docs;
-  bool settings = false;
-  std::string command = "nork run";
+  bool settings = std::ranges::find(written, "NORK.INI") != written.end();
+  std::string command;
   for (const Block& b : e.blocks) {
     SCOPED_TRACE("README.md:" + std::to_string(b.line));
     const std::string file = b.kind == "doc" ? b.arg : "NORK.INI";
@@ -154,11 +166,11 @@ TEST_P(ReadmeExample, DoesWhatTheReadmeSays) {
       if (b.kind == "doc") docs.push_back(b.arg);
       settings = settings || b.kind == "settings";
     }
-    if (b.kind == "run") command = b.text;
+    if (b.kind == "run") command += b.text;
   }
   if (!settings && e.from.empty()) dir.Write("NORK.INI", DefaultSettings(docs));
 
-  const ProgramResult r = Shell(dir, command);
+  const ProgramResult r = Shell(dir, command.empty() ? "nork run" : "set -e\n" + command);
   EXPECT_EQ(r.status, 0) << r.err;
   int checks = 0;
   for (const Block& b : e.blocks) {
@@ -170,6 +182,12 @@ TEST_P(ReadmeExample, DoesWhatTheReadmeSays) {
     } else if (b.kind == "module") {
       ASSERT_TRUE(dir.Exists(b.arg)) << r.out;
       EXPECT_EQ(dir.Read(b.arg), b.text);
+    } else if (b.kind == "written") {
+      ASSERT_TRUE(dir.Exists(b.arg)) << r.out << r.err;
+      EXPECT_EQ(std::regex_replace(dir.Read(b.arg), std::regex("\r\n"), "\n"), b.text);
+      if (!e.from.empty()) {
+        EXPECT_EQ(dir.Read(b.arg), ReadText(fs::path(kSource) / e.from / b.arg));
+      }
     } else {
       continue;
     }

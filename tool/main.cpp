@@ -1,0 +1,95 @@
+// nork-tool: the subcommands of the nork command that are programs rather
+// than lines of the script. The script hands it every command it does not
+// run itself:
+//   nork-tool COMMAND [ARGUMENT...]   runs COMMAND
+//   nork-tool --has COMMAND           status 0 when COMMAND is one of the table's
+//   nork-tool --list                  the commands with their summaries, for nork --help
+//   nork-tool --help COMMAND          the help of COMMAND, for nork help COMMAND
+// and `nork-tool COMMAND --help` shows that help too.
+#include <cstdio>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "settings/file_access.h"
+#include "tool/tool_command.h"
+
+namespace nork {
+namespace {
+
+// Adding a subcommand: one entry here.
+const ToolCommand* const kCommands[] = {
+    &kInitCommand,
+};
+
+const ToolCommand* FindCommand(std::string_view name) {
+  for (const ToolCommand* command : kCommands) {
+    if (command->name == name) return command;
+  }
+  return nullptr;
+}
+
+void PrintUsage(const ToolCommand& command, std::ostream& out) {
+  out << "Usage: nork " << command.name << " " << command.synopsis << "\n";
+}
+
+int PrintHelp(const ToolCommand& command) {
+  PrintUsage(command, std::cout);
+  std::cout << "\n" << command.help;
+  return 0;
+}
+
+int ListCommands() {
+  for (const ToolCommand* command : kCommands) {
+    std::cout << "  nork " << command->name << " " << command->synopsis << "\n        "
+              << command->summary << "\n";
+  }
+  return 0;
+}
+
+int UnknownCommand(std::string_view name) {
+  std::cerr << "nork-tool: unknown command '" << name << "'\n";
+  return 2;
+}
+
+int Dispatch(const std::vector<std::string>& args) {
+  if (args.size() == 2 && args[0] == "--has") return FindCommand(args[1]) ? 0 : 1;
+  if (args.size() == 1 && args[0] == "--list") return ListCommands();
+  if (args.size() == 2 && args[0] == "--help") {
+    const ToolCommand* command = FindCommand(args[1]);
+    return command ? PrintHelp(*command) : UnknownCommand(args[1]);
+  }
+  if (args.empty()) return UnknownCommand("");
+  const ToolCommand* command = FindCommand(args[0]);
+  if (command == nullptr) return UnknownCommand(args[0]);
+  const std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) return PrintHelp(*command);
+  return command->run(rest);
+}
+
+}  // namespace
+
+int ToolUsageError(const ToolCommand& command, std::string_view message) {
+  std::cerr << "nork " << command.name << ": " << message << "\n";
+  PrintUsage(command, std::cerr);
+  return 2;
+}
+
+}  // namespace nork
+
+int main(int argc, char** argv) {
+  // Lines of the settings library meant for the terminal (the disk-full stop)
+  // go with the other messages.
+  nork::SetTerminal(&std::cerr);
+  try {
+    return nork::Dispatch(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const nork::StopRun&) {
+    return 2;
+  } catch (const nork::IoError& error) {
+    std::fprintf(stderr, "nork-tool: %s\n", error.what());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "nork-tool: out of memory\n");
+  }
+  return 2;
+}

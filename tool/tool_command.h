@@ -1,0 +1,27 @@
+// The subcommands of nork-tool, the helper program behind the nork command.
+// Each subcommand is one entry of the dispatcher's table (main.cpp): adding
+// one means writing its run function and its texts, and listing it there.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nork {
+
+struct ToolCommand {
+  std::string_view name;      // as typed after nork
+  std::string_view synopsis;  // the arguments, for "Usage: nork NAME SYNOPSIS"
+  std::string_view summary;   // one line for the list of nork --help
+  std::string_view help;      // the rest of nork help NAME
+  // Runs the subcommand with the arguments after its name; returns the exit status.
+  int (*run)(const std::vector<std::string>& args);
+};
+
+// Writes "Usage: nork NAME SYNOPSIS" on standard error after one line
+// "nork NAME: message", and returns the usage error status 2.
+int ToolUsageError(const ToolCommand& command, std::string_view message);
+
+extern const ToolCommand kInitCommand;
+
+}  // namespace nork
