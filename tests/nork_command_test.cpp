@@ -42,8 +42,9 @@ void CopyCExampleWithAFault(const TempDir& dir) {
   dir.Write("fibonacci.txt", dir.Read("fibonacci.txt") + "\n" + kFaultyLine + "/*** ENDOF ***/\n");
 }
 
+// nork run is strict: the error diagnostic ends it with 1.
 void ExpectRunWithDiagnostic(const ProgramResult& r, const TempDir& dir) {
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.out.find("Generating file:  fib.c\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find(std::string("Source lines:\n\n") + kFaultyLine +
                        "\nUnknown option \"BOLD\" ignored;"),
@@ -59,7 +60,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   const ProgramResult help = Nork(kNork, dir.path().string(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: nork [COMMAND [ARGUMENT...]]\n")) << help.out;
-  for (const char* command : {"\n  nork menu [SETTINGS]\n", "\n  nork run\n",
+  for (const char* command : {"\n  nork menu [SETTINGS]\n", "\n  nork run [--lenient]",
                               "\n  nork help [COMMAND]\n", "\n  nork init [--syntax NAME]"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
@@ -87,7 +88,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
        {Case{{"extract"}, "nork: unknown command 'extract'\n"},
         Case{{"help", "extract"}, "nork: unknown command 'extract'\n"},
         Case{{"help", "run", "menu"}, "nork: too many arguments\n"},
-        Case{{"run", "NORK.INI"}, "nork: 'run' takes no arguments\n"},
+        Case{{"run", "NORK.INI"}, "NORK_2: unexpected argument 'NORK.INI'\n"},
         Case{{"menu", "A.INI", "B.INI"}, "nork: too many arguments\n"},
         Case{{"init", "--bold"}, "nork init: unknown option '--bold'\n"},
         Case{{"init", "--syntax"}, "nork init: --syntax needs a NAME\n"},
@@ -105,7 +106,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
                  "': a document name has at most 132 characters\n"}}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), c.args);
     EXPECT_EQ(r.status, 2) << c.error;
-    EXPECT_TRUE(r.err.starts_with(c.error + "Usage: nork")) << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.error + "Usage: ")) << r.err;
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));

@@ -113,7 +113,7 @@ TEST_F(PackageTest, InstalledCommandInitsAndRuns) {
       Shell(work.path().string(), "'" + nork + "' init --syntax c fibonacci.txt");
   EXPECT_EQ(init.status, 0) << init.err;
   const ProgramResult run = Shell(work.path().string(), "'" + nork + "' run");
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;  // strict: the error diagnostic is a finding
   EXPECT_NE(run.out.find("Generating file:  fib.c\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Unknown option \"BOLD\" ignored;"), std::string::npos) << run.out;
   EXPECT_TRUE(work.Exists("fib.c"));

@@ -4,6 +4,8 @@
 // fenced block:
 //   <!-- example: NAME -->            starts an example (a fresh directory)
 //   <!-- example: NAME from DIR -->   ... that starts with the files of DIR
+//   <!-- example: NAME status N -->   ... whose commands end with status N (nork run is
+//                                     strict: 1 when the run reports findings)
 //   <!-- doc: FILE -->                a source document (written, or for a DIR
 //                                     example compared with DIR/FILE)
 //   <!-- settings -->                 NORK.INI (written, or compared); without
@@ -47,6 +49,7 @@ struct Block {
 struct Example {
   std::string name;
   std::string from;  // a directory of the source tree, or empty
+  int status = 0;    // of the example's commands
   std::vector<Block> blocks;
   int line = 0;
 };
@@ -83,6 +86,10 @@ std::vector<Example> ParseReadme(const std::string& readme) {
       if (const auto from = e.name.find(" from "); from != std::string::npos) {
         e.from = Trim(e.name.substr(from + 6));
         e.name = e.name.substr(0, from);
+      }
+      if (const auto status = e.name.find(" status "); status != std::string::npos) {
+        e.status = std::stoi(e.name.substr(status + 8));
+        e.name = e.name.substr(0, status);
       }
       examples.push_back(e);
       continue;
@@ -171,7 +178,7 @@ TEST_P(ReadmeExample, DoesWhatTheReadmeSays) {
   if (!settings && e.from.empty()) dir.Write("NORK.INI", DefaultSettings(docs));
 
   const ProgramResult r = Shell(dir, command.empty() ? "nork run" : "set -e\n" + command);
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.status, e.status) << r.err;
   int checks = 0;
   for (const Block& b : e.blocks) {
     SCOPED_TRACE("README.md:" + std::to_string(b.line));
