@@ -1,14 +1,10 @@
 #include "menu/file_select_dialog.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <memory>
 
+#include "platform/file_system.h"
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/scroll_bar.h"
@@ -29,25 +25,6 @@ bool NameBefore(const TDirEntry& a, const TDirEntry& b) {
   const int ra = rank(a.Name), rb = rank(b.Name);
   if (ra != rb) return ra < rb;
   return a.Name < b.Name;
-}
-
-// The entry for dir + name, or none when the name cannot be examined.
-std::optional<TDirEntry> Examine(const std::string& dir, const std::string& name) {
-  const std::string full = dir + name;
-  struct stat st {};
-  if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return std::nullopt;
-  std::tm local{};
-  const time_t when = st.st_mtime;
-  if (!localtime_r(&when, &local)) return std::nullopt;
-  TDirEntry e;
-  e.Name = name;
-  e.IsDir = S_ISDIR(st.st_mode);
-  e.Year = local.tm_year + 1900;
-  e.Month = local.tm_mon + 1;
-  e.Day = local.tm_mday;
-  e.Hour = local.tm_hour;
-  e.Minute = local.tm_min;
-  return e;
 }
 
 std::string TwoDigits(int n) {
@@ -103,17 +80,10 @@ TPathParts SplitPath(std::string_view path) {
           std::string(rest.substr(cut))};
 }
 
-std::string CurrentDirectory() {
-  std::string buf(4096, '\0');
-  if (!getcwd(buf.data(), buf.size())) return "/";
-  buf.resize(buf.find('\0'));
-  if (buf.empty() || buf.back() != '/') buf += '/';
-  return buf;
-}
-
 std::string NormalDirectory(std::string_view dir) {
-  const std::string full =
-      !dir.empty() && dir.front() == '/' ? std::string(dir) : CurrentDirectory() + std::string(dir);
+  const std::string full = !dir.empty() && dir.front() == '/'
+                               ? std::string(dir)
+                               : platform::CurrentDirectory() + std::string(dir);
   std::vector<std::string> steps;
   size_t at = 0;
   while (at <= full.size()) {
@@ -142,17 +112,14 @@ TDirEntries ListDirectory(const std::string& path) {
   const TPathParts parts = SplitPath(path);
   const std::string pattern = parts.Name + parts.Ext;
   TDirEntries dirs, files;
-  DIR* d = opendir(parts.Dir.empty() ? "." : parts.Dir.c_str());
-  if (!d) return {};
-  while (const dirent* found = readdir(d)) {
-    const auto e = Examine(parts.Dir, found->d_name);
-    if (!e) continue;
-    if (e->IsDir)
-      dirs.push_back(*e);
-    else if (WildcardMatch(pattern, e->Name))
-      files.push_back(*e);
+  for (const platform::DirectoryItem& item : platform::ReadDirectory(parts.Dir)) {
+    const TDirEntry e{item.name, item.is_directory, item.year,  item.month,
+                      item.day,  item.hour,         item.minute};
+    if (e.IsDir)
+      dirs.push_back(e);
+    else if (WildcardMatch(pattern, e.Name))
+      files.push_back(e);
   }
-  closedir(d);
   std::sort(dirs.begin(), dirs.end(), NameBefore);
   std::sort(files.begin(), files.end(), NameBefore);
   dirs.insert(dirs.end(), files.begin(), files.end());

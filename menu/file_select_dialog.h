@@ -18,16 +18,6 @@
 
 namespace nork {
 
-// Commands of the file selection dialog and the list dialogs.
-enum : uint16_t {
-  cmEntryFocused = 150,  // the file list focused an entry
-  cmDirChosen = 151,     // a directory entry was selected
-  cmMoveEntries = 152,
-  cmRemoveEntries = 153,
-  cmFileChosen = 154,  // a file entry was selected
-  cmUseFile = 155,
-};
-
 // One listed name with its modification time in local time.
 struct TDirEntry {
   std::string Name;
@@ -49,8 +39,6 @@ struct TPathParts {
 };
 TPathParts SplitPath(std::string_view path);
 
-// The current directory, ending with '/'.
-std::string CurrentDirectory();
 // An absolute directory ending with '/', without "." and ".." steps; a
 // relative one is taken from the current directory.
 std::string NormalDirectory(std::string_view dir);

@@ -1,7 +1,5 @@
 // NORK_MNU, the menu program: edits the settings and ends with status 1 when
 // the user starts an extraction (a script then runs NORK_2), else with 0.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 
 #include "menu/menu_app.h"
+#include "platform/file_system.h"
 #include "settings/file_access.h"
 #include "ui/help/help_locate.h"
 #include "ui/terminal.h"
@@ -22,7 +21,7 @@ namespace {
 // TTerminal, rather than ending the program with the terminal library's own
 // status 1.
 const char* TerminalType() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  if (!nork::platform::StandardStreamsAreTerminals()) {
     throw std::runtime_error("standard input and output must be a terminal");
   }
   const char* type = std::getenv("TERM");
