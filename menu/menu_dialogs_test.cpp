@@ -2,6 +2,7 @@
 // Parameters dialog and the Syntax dialog with its preview.
 #include <gtest/gtest.h>
 
+#include "menu/menu_app.h"
 #include "menu/menu_commands.h"
 #include "menu/message_boxes.h"
 #include "menu/parameters_dialog.h"
@@ -15,6 +16,22 @@ namespace {
 
 using testing::RecordingApp;
 using testing::ScreenHas;
+
+// Start-up and Save INI name settings files by one rule.
+TEST(SettingsFileNames, IniIsAddedToANameWithoutADot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"myproj", "myproj.INI"},
+      {"PROJ.X", "PROJ.X"},
+      {"/tmp/a.b/proj", "/tmp/a.b/proj.INI"},
+      {"sub/p.ini", "sub/p.ini"},
+      {"", ""},
+      {"dir/", "dir/"},
+  };
+  for (const auto& [name, file] : cases) EXPECT_EQ(WithIniExtension(name), file) << name;
+  const char* argv[] = {"NORK_MNU", "proj"};
+  EXPECT_EQ(SettingsFileName(2, argv), "proj.INI");
+  EXPECT_EQ(SettingsFileName(1, argv), "NORK.INI");
+}
 
 TEST(ErrorBox, GeometryFollowsTheMessageLength) {
   struct Case {

@@ -46,7 +46,7 @@ constexpr std::array<Field, 5> kFields = {{{2, 42, 9, "Left Comment  :"},
 }  // namespace
 
 TSyntaxDialog::TSyntaxDialog(TApplication& app)
-    : TDialog(TRect(15, 3, 65, 19), "SYNTAX DIALOG"), app_(app) {
+    : TDialog(TRect(15, 3, 65, 19), "SYNTAX DIALOG"), App(app) {
   help_ctx = hcSyntaxDialog;
   for (const Field& f : kFields) {
     auto* line = Insert(std::make_unique<TInputLine>(TRect(30, f.y, f.right, f.y + 1), f.max));
@@ -71,7 +71,7 @@ void TSyntaxDialog::HandleEvent(TEvent& event) {
   TDialog::HandleEvent(event);
   if (event.what == evCommand && event.message.command == cmShowSyntax) {
     if (auto preview = TApplication::ValidView(MakeSyntaxPreview(GetSyntax())))
-      app_.ExecView(preview.get());
+      App.ExecView(preview.get());
     ClearEvent(event);
   }
 }

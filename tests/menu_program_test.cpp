@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kStatusLine = "Alt-X Exit  F1 Help  F2 Sources";
 
-
 class MenuProgram : public ::testing::Test {
  protected:
   TempDir dir;     // the program's current directory
@@ -76,16 +75,39 @@ TEST_F(MenuProgram, SaveChangesQueryCancelThenProceed) {
   EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(MenuProgram, SaveChangesEndsTheProgramAfterTheSaveStep) {
+// "Save changes" ends the program only when the save wrote a file: a save
+// dialog that is cancelled, or a save without a name, leaves the program
+// running with the changes.
+TEST_F(MenuProgram, SaveChangesEndsTheProgramOnlyAfterASave) {
   Start();
   ChangeASetting();
-  tmux->Keys({"M-x"});
-  ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
-  tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
-  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
-  tmux->Keys({"Escape"});  // the quit goes on without a file
-  EXPECT_EQ(tmux->WaitForExit(), 0);
+  auto save_changes = [&] {
+    tmux->Keys({"M-x"});
+    ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
+    tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
+    ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  };
+  save_changes();
+  tmux->Keys({"Escape"});
+  ASSERT_TRUE(tmux->WaitForGone("SAVE an INI-file")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+
+  save_changes();
+  tmux->Keys({"M-s"});  // SAVE with an empty name
+  ASSERT_TRUE(tmux->WaitFor("NO FILE SPECIFIED")) << tmux->Screen();
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("Error Message")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
   EXPECT_TRUE(Files().empty());
+
+  // A name without a dot gets ".INI", as the program's argument does; the
+  // quit then goes on.
+  save_changes();
+  tmux->Keys({"M-i"});
+  tmux->Type("myproj");
+  tmux->Keys({"M-s"});
+  EXPECT_EQ(tmux->WaitForExit(), 0) << tmux->Screen();
+  EXPECT_EQ(Files(), std::vector<std::string>{"myproj.INI"});
 }
 
 TEST_F(MenuProgram, ChangingASettingBackAsksNothing) {
