@@ -101,6 +101,11 @@ std::string NormalDirectory(std::string_view dir) {
   return out;
 }
 
+std::string RelativePath(const std::string& path, const std::string& dir) {
+  if (dir.empty() || path.size() <= dir.size() || !path.starts_with(dir)) return path;
+  return path.substr(dir.size());
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (Glob(pattern, name)) return true;
   const bool any_ext = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";

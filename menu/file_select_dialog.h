@@ -42,6 +42,9 @@ TPathParts SplitPath(std::string_view path);
 // An absolute directory ending with '/', without "." and ".." steps; a
 // relative one is taken from the current directory.
 std::string NormalDirectory(std::string_view dir);
+// path below the directory dir (which ends with '/') as a path relative to
+// dir; any other path unchanged.
+std::string RelativePath(const std::string& path, const std::string& dir);
 // Whether name matches pattern ('*' any run, '?' any one character) without
 // regard to case; a pattern ending in ".*" also matches names without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

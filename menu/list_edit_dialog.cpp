@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "menu/menu_commands.h"
+#include "platform/file_system.h"
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/scroll_bar.h"
@@ -89,7 +90,9 @@ void TListEditDialog::TakeEntries() {
 void TListEditDialog::Use() {
   TakeEntries();
   if (ItemCount >= MaxEntries) return;
-  const std::string name = GetFileName();
+  // Below the current directory the entry is relative to it, so that the
+  // settings keep working when the project moves.
+  const std::string name = RelativePath(GetFileName(), platform::CurrentDirectory());
   // A specification longer than an entry would name another file once cut.
   if (name.empty() || name.size() > kMaxFileSpec) return;
   Items[ItemCount++] = {name, false};
