@@ -180,7 +180,8 @@ TFileSelectDialog::TFileSelectDialog(const std::string& title, const std::string
                                      const std::string& wildcard)
     : TDialog(TRect(x, 1, x + 33, 22), title) {
   const int n = static_cast<int>(confirm.size());
-  Insert(std::make_unique<TButton>(TRect(4, 18, n + 8, 20), confirm, cmOK, bfNormal));
+  // The confirm button is the default one: Enter in the name line presses it.
+  Insert(std::make_unique<TButton>(TRect(4, 18, n + 8, 20), confirm, cmOK, bfDefault));
   Insert(std::make_unique<TButton>(TRect(18, 18, 28, 20), "~C~ancel", cmCancel, bfNormal));
   NameLine = Insert(std::make_unique<TInputLine>(TRect(2, 2, 31, 3), kNameLineMax));
   Insert(std::make_unique<TLabel>(TRect(2, 1, 30, 2), input_label, NameLine));

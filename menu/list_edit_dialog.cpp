@@ -170,7 +170,7 @@ TModuleListDialog::TModuleListDialog(const std::vector<std::string>& modules,
   ModeButtons = Insert(std::make_unique<TRadioButtons>(
       TRect(33, 2, 67, 4), std::vector<std::string>{"~O~mitted", "~E~xtracted"}));
   Insert(std::make_unique<TLabel>(TRect(33, 1, 67, 2), "E~x~traction mode", ModeButtons));
-  ModeButtons->value = !extraction_mode.empty() && extraction_mode[0] == 'E' ? 1 : 0;
+  ModeButtons->SetData(uint16_t{!extraction_mode.empty() && extraction_mode[0] == 'E'});
 }
 
 void TModuleListDialog::GetModuleResult(std::vector<std::string>& list,

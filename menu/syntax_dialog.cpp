@@ -52,7 +52,8 @@ TSyntaxDialog::TSyntaxDialog(TApplication& app)
     auto* line = Insert(std::make_unique<TInputLine>(TRect(30, f.y, f.right, f.y + 1), f.max));
     Insert(std::make_unique<TLabel>(TRect(8, f.y, 26, f.y + 1), f.label, line));
   }
-  Insert(std::make_unique<TButton>(TRect(3, 13, 13, 15), "~O~K", cmOK, bfNormal));
+  // OK is the default button: Enter in an input line presses it.
+  Insert(std::make_unique<TButton>(TRect(3, 13, 13, 15), "~O~K", cmOK, bfDefault));
   Insert(std::make_unique<TButton>(TRect(18, 13, 33, 15), "~S~how Syntax", cmShowSyntax, bfNormal));
   Insert(std::make_unique<TButton>(TRect(37, 13, 47, 15), "~C~ancel", cmCancel, bfNormal));
 }
