@@ -186,6 +186,33 @@ TEST_F(MenuProgram, ParametersReopenWithTheCursorOnTheChosenMode) {
       << dir.Read("NORK.INI");
 }
 
+// Under TERM=xterm-256color, keys whose sequences that terminal type does
+// not describe still work in an open dialog with an edited field, and an
+// unknown sequence is dropped without closing it.
+TEST_F(MenuProgram, KeysFromOtherTerminalsEditAnOpenDialog) {
+  Start();
+  tmux->Keys({"F4"});
+  ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"M-s"});
+  tmux->Type("abc");
+  tmux->Hex("1b 5b 31 7e");  // Home as tmux and the Linux console send it
+  tmux->Type("X");
+  tmux->Hex("1b 5b 34 7e");  // End, likewise
+  tmux->Type("Y");
+  tmux->Hex("1b 5b 39 39 7e");  // no key at all
+  tmux->Hex("1b 5b 37 7e");     // Home as rxvt sends it
+  tmux->Hex("1b 5b 33 7e");     // Delete: the X goes
+  tmux->Hex("1b 5b 38 7e");     // End as rxvt sends it
+  tmux->Type("Z");
+  ASSERT_TRUE(tmux->WaitFor("abcYZ")) << tmux->Screen();
+  EXPECT_NE(tmux->Screen().find("PARAMETERS"), std::string::npos);
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_NE(dir.Read("NORK.INI").find("\r\nabcYZ\r\n"), std::string::npos);
+}
+
 TEST_F(MenuProgram, ChangingASettingBackAsksNothing) {
   Start();
   ChangeASetting();

@@ -39,8 +39,12 @@ long long NowMs() {
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// How long the character after an Escape may take to count as Alt + it.
+// How long the character after an Escape may take to count as Alt + it,
+// and how long the next byte of a sequence may take.
 constexpr int kAltWaitMs = 60;
+constexpr int kSequenceWaitMs = 60;
+// Longer sequences are no keys; reading stops there.
+constexpr size_t kLongestSequence = 32;
 
 }  // namespace
 
@@ -194,14 +198,21 @@ bool TTerminal::ReadMouse(TEvent& event) {
 }
 
 uint16_t TTerminal::ReadAfterEscape() {
-  timeout(kAltWaitMs);
-  const int next = getch();
-  timeout(-1);
-  if (next == ERR) return kbEsc;
-  const uint16_t alt = TranslateAltKey(next);
-  if (alt != kbNoKey) return alt;
-  ungetch(next);
-  return kbEsc;
+  // The terminal library has already matched the sequences that the
+  // terminal type describes; the rest arrive here byte by byte.
+  std::string seq;
+  while (seq.size() < kLongestSequence) {
+    timeout(seq.empty() ? kAltWaitMs : kSequenceWaitMs);
+    const int next = getch();
+    timeout(-1);
+    if (next == ERR) break;
+    // A key the library did recognise right after the Escape: Alt + it.
+    if (next > 0xFF) return TranslateCursesKey(next);
+    seq += static_cast<char>(next);
+    if (EscapeSequenceComplete(seq)) break;
+  }
+  // A sequence cut short or too long gives no key and is dropped whole.
+  return TranslateEscapeSequence(seq);
 }
 
 void TTerminal::Next(TEvent& event) {
