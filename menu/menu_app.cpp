@@ -66,6 +66,8 @@ TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_si
                    TPaletteKind kind, const std::string& settings_file,
                    const std::string& program_dir)
     : TApplication(source, output, screen_size, kind), ProgramDir(program_dir) {
+  // Every layout of the menu is made for 80 x 25.
+  SetMinimumScreen({80, 25});
   InitViews();
   Palette = StandardPalette();
   const auto& extra = kind == TPaletteKind::kColor ? kHelpColors : kHelpMono;

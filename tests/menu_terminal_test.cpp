@@ -2,8 +2,8 @@
 // than 80 x 25, and one resized while a dialog is open. It never hangs or
 // crashes, and it never ends with status 1, which would make the script run
 // the engine.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -115,17 +115,32 @@ TEST(MenuTerminal, ATerminalTypeWithoutDescriptionEndsWithStatusTwo) {
   EXPECT_EQ(LineCount(TempDir::ReadFile(dir / "err")), 1u);
 }
 
-// The layouts assume 80 x 25: a smaller screen shows what fits, dialogs
-// included, and the keys keep working.
-TEST(MenuTerminal, SmallerThan80x25DrawsWhatFits) {
+// The layouts assume 80 x 25: a smaller screen shows one line asking for a
+// larger one and ignores the keys; once it is large enough, the menu and an
+// open dialog are back as they were, edits included.
+TEST(MenuTerminal, SmallerThan80x25AsksForALargerScreen) {
+  const std::string ask = "Please enlarge the screen to at least 80x25";
   TempDir dir;
   TempDir status;
-  TmuxSession tmux(dir.path().string(), NORK_MNU_PATH, status.path().string(), 50, 12);
+  TmuxSession tmux(dir.path().string(), NORK_MNU_PATH, status.path().string(), 60, 20);
+  ASSERT_TRUE(tmux.WaitFor(ask)) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find(kStatusLine), std::string::npos);
+  tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
-  tmux.Keys({"F4"});
-  ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << tmux.Screen();
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
+  tmux.Keys({"M-s"});
+  tmux.Type("doc.txt");
+  ASSERT_TRUE(tmux.WaitFor("doc.txt")) << tmux.Screen();
+  tmux.Resize(60, 20);
+  ASSERT_TRUE(tmux.WaitFor(ask)) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Select source files"), std::string::npos) << tmux.Screen();
+  tmux.Keys({"Escape"});  // ignored
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("doc.txt"), std::string::npos) << tmux.Screen();
   tmux.Keys({"Escape"});
-  ASSERT_TRUE(tmux.WaitForGone("PARAMETERS")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForGone("Select source files")) << tmux.Screen();
   tmux.Keys({"M-x"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
 }
@@ -137,8 +152,8 @@ TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
   ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
   tmux.Keys({"F4"});
   ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << tmux.Screen();
-  // At 30 x 8 the dialog, kept where it stands, shows only its top corner;
-  // it is whole again on the larger screens.
+  // At 30 x 8 the screen only asks for a larger one; the dialog is back on
+  // the larger screens.
   tmux.Resize(30, 8);
   for (const auto& [width, height] : std::vector<std::pair<int, int>>{{120, 40}, {80, 25}}) {
     tmux.Resize(width, height);
@@ -157,8 +172,8 @@ TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
 TEST(MenuTerminal, ACrashSignalRestoresTheTerminal) {
   TempDir dir;
   TempDir status;
-  const std::string command = "sh -c 'echo $$ > menu.pid; exec \"" + std::string(NORK_MNU_PATH) +
-                              "\"'; stty -a > tty.txt";
+  const std::string command =
+      "sh -c 'echo $$ > menu.pid; exec \"" + std::string(NORK_MNU_PATH) + "\"'; stty -a > tty.txt";
   TmuxSession tmux(dir.path().string(), command, status.path().string());
   ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
   const pid_t menu = static_cast<pid_t>(std::stol(dir.Read("menu.pid")));
