@@ -1,5 +1,6 @@
 // NORK_MNU, the menu program: edits the settings and ends with status 1 when
 // the user starts an extraction (a script then runs NORK_2), else with 0.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -30,6 +31,9 @@ const char* TerminalType() {
 }
 
 int Run(int argc, char** argv) {
+  // The terminal's character set comes from the environment: in a UTF-8
+  // locale frames and scroll bars are drawn with box and block characters.
+  std::setlocale(LC_CTYPE, "");
   const std::string settings_file = nork::SettingsFileName(argc, argv);
   const char* type = TerminalType();
   nork::InstallTerminalRestore();

@@ -145,6 +145,29 @@ TEST(MenuTerminal, SmallerThan80x25AsksForALargerScreen) {
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
 }
 
+// In a UTF-8 locale an active dialog has a double frame and its scroll bars
+// show arrows, a thumb and a shaded track; other locales keep the terminal's
+// line-drawing set.
+TEST(MenuTerminal, AUtf8LocaleDrawsBoxAndBlockCharacters) {
+  for (const std::string locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    TempDir dir;
+    TempDir status;
+    TmuxSession tmux(dir.path().string(), "LC_ALL=" + locale + " " + NORK_MNU_PATH,
+                     status.path().string());
+    ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
+    tmux.Keys({"F2"});
+    ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
+    const bool utf8 = locale != "C";
+    for (const char* glyph : {"\u2554\u2550", "\u2551", "\u25B2", "\u25BC", "\u2588", "\u2591"})
+      EXPECT_EQ(tmux.WaitFor(glyph, utf8 ? 10000 : 0), utf8) << glyph << "\n" << tmux.Screen();
+    tmux.Keys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForGone("Select source files")) << tmux.Screen();
+    tmux.Keys({"M-x"});
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+  }
+}
+
 TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
   TempDir dir;
   TempDir status;
