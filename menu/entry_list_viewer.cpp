@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "menu/file_select_dialog.h"
+#include "menu/menu_commands.h"
+#include "ui/group.h"
 
 namespace nork {
 

@@ -1,14 +1,10 @@
 #include "menu/file_select_dialog.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <memory>
 
+#include "platform/file_system.h"
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/scroll_bar.h"
@@ -29,25 +25,6 @@ bool NameBefore(const TDirEntry& a, const TDirEntry& b) {
   const int ra = rank(a.Name), rb = rank(b.Name);
   if (ra != rb) return ra < rb;
   return a.Name < b.Name;
-}
-
-// The entry for dir + name, or none when the name cannot be examined.
-std::optional<TDirEntry> Examine(const std::string& dir, const std::string& name) {
-  const std::string full = dir + name;
-  struct stat st {};
-  if (stat(full.c_str(), &st) != 0 && lstat(full.c_str(), &st) != 0) return std::nullopt;
-  std::tm local{};
-  const time_t when = st.st_mtime;
-  if (!localtime_r(&when, &local)) return std::nullopt;
-  TDirEntry e;
-  e.Name = name;
-  e.IsDir = S_ISDIR(st.st_mode);
-  e.Year = local.tm_year + 1900;
-  e.Month = local.tm_mon + 1;
-  e.Day = local.tm_mday;
-  e.Hour = local.tm_hour;
-  e.Minute = local.tm_min;
-  return e;
 }
 
 std::string TwoDigits(int n) {
@@ -103,17 +80,10 @@ TPathParts SplitPath(std::string_view path) {
           std::string(rest.substr(cut))};
 }
 
-std::string CurrentDirectory() {
-  std::string buf(4096, '\0');
-  if (!getcwd(buf.data(), buf.size())) return "/";
-  buf.resize(buf.find('\0'));
-  if (buf.empty() || buf.back() != '/') buf += '/';
-  return buf;
-}
-
 std::string NormalDirectory(std::string_view dir) {
-  const std::string full =
-      !dir.empty() && dir.front() == '/' ? std::string(dir) : CurrentDirectory() + std::string(dir);
+  const std::string full = !dir.empty() && dir.front() == '/'
+                               ? std::string(dir)
+                               : platform::CurrentDirectory() + std::string(dir);
   std::vector<std::string> steps;
   size_t at = 0;
   while (at <= full.size()) {
@@ -131,6 +101,11 @@ std::string NormalDirectory(std::string_view dir) {
   return out;
 }
 
+std::string RelativePath(const std::string& path, const std::string& dir) {
+  if (dir.empty() || path.size() <= dir.size() || !path.starts_with(dir)) return path;
+  return path.substr(dir.size());
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (Glob(pattern, name)) return true;
   const bool any_ext = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
@@ -142,17 +117,14 @@ TDirEntries ListDirectory(const std::string& path) {
   const TPathParts parts = SplitPath(path);
   const std::string pattern = parts.Name + parts.Ext;
   TDirEntries dirs, files;
-  DIR* d = opendir(parts.Dir.empty() ? "." : parts.Dir.c_str());
-  if (!d) return {};
-  while (const dirent* found = readdir(d)) {
-    const auto e = Examine(parts.Dir, found->d_name);
-    if (!e) continue;
-    if (e->IsDir)
-      dirs.push_back(*e);
-    else if (WildcardMatch(pattern, e->Name))
-      files.push_back(*e);
+  for (const platform::DirectoryItem& item : platform::ReadDirectory(parts.Dir)) {
+    const TDirEntry e{item.name, item.is_directory, item.year,  item.month,
+                      item.day,  item.hour,         item.minute};
+    if (e.IsDir)
+      dirs.push_back(e);
+    else if (WildcardMatch(pattern, e.Name))
+      files.push_back(e);
   }
-  closedir(d);
   std::sort(dirs.begin(), dirs.end(), NameBefore);
   std::sort(files.begin(), files.end(), NameBefore);
   dirs.insert(dirs.end(), files.begin(), files.end());
@@ -208,7 +180,8 @@ TFileSelectDialog::TFileSelectDialog(const std::string& title, const std::string
                                      const std::string& wildcard)
     : TDialog(TRect(x, 1, x + 33, 22), title) {
   const int n = static_cast<int>(confirm.size());
-  Insert(std::make_unique<TButton>(TRect(4, 18, n + 8, 20), confirm, cmOK, bfNormal));
+  // The confirm button is the default one: Enter in the name line presses it.
+  Insert(std::make_unique<TButton>(TRect(4, 18, n + 8, 20), confirm, cmOK, bfDefault));
   Insert(std::make_unique<TButton>(TRect(18, 18, 28, 20), "~C~ancel", cmCancel, bfNormal));
   NameLine = Insert(std::make_unique<TInputLine>(TRect(2, 2, 31, 3), kNameLineMax));
   Insert(std::make_unique<TLabel>(TRect(2, 1, 30, 2), input_label, NameLine));

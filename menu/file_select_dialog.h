@@ -18,16 +18,6 @@
 
 namespace nork {
 
-// Commands of the file selection dialog and the list dialogs.
-enum : uint16_t {
-  cmEntryFocused = 150,  // the file list focused an entry
-  cmDirChosen = 151,     // a directory entry was selected
-  cmMoveEntries = 152,
-  cmRemoveEntries = 153,
-  cmFileChosen = 154,  // a file entry was selected
-  cmUseFile = 155,
-};
-
 // One listed name with its modification time in local time.
 struct TDirEntry {
   std::string Name;
@@ -49,11 +39,12 @@ struct TPathParts {
 };
 TPathParts SplitPath(std::string_view path);
 
-// The current directory, ending with '/'.
-std::string CurrentDirectory();
 // An absolute directory ending with '/', without "." and ".." steps; a
 // relative one is taken from the current directory.
 std::string NormalDirectory(std::string_view dir);
+// path below the directory dir (which ends with '/') as a path relative to
+// dir; any other path unchanged.
+std::string RelativePath(const std::string& path, const std::string& dir);
 // Whether name matches pattern ('*' any run, '?' any one character) without
 // regard to case; a pattern ending in ".*" also matches names without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

@@ -3,12 +3,12 @@
 #include "menu/file_select_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <utime.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 
+#include "platform/file_system.h"
 #include "tests/support/temp_dir.h"
 #include "ui/button.h"
 #include "ui/label.h"
@@ -20,7 +20,7 @@ namespace {
 using testing::RecordingApp;
 using testing::TempDir;
 
-// The temporary directory as getcwd gives it, ending with '/'.
+// The temporary directory as the current directory shows it, ending with '/'.
 std::string RealDir(const TempDir& dir) {
   return std::filesystem::canonical(dir.path()).string() + "/";
 }
@@ -34,8 +34,8 @@ void SetLocalTime(const std::string& file, int year, int month, int day, int hou
   t.tm_hour = hour;
   t.tm_min = minute;
   t.tm_isdst = -1;
-  const utimbuf times{std::mktime(&t), std::mktime(&t)};
-  ASSERT_EQ(utime(file.c_str(), &times), 0);
+  const auto when = std::chrono::system_clock::from_time_t(std::mktime(&t));
+  std::filesystem::last_write_time(file, std::chrono::file_clock::from_sys(when));
 }
 
 std::vector<std::string> Names(const TDirEntries& entries) {
@@ -47,13 +47,13 @@ std::vector<std::string> Names(const TDirEntries& entries) {
 // Runs the current directory of the process in dir for one test.
 class InDirectory {
  public:
-  explicit InDirectory(const std::string& dir) : old_(CurrentDirectory()) {
-    EXPECT_EQ(chdir(dir.c_str()), 0);
+  explicit InDirectory(const std::string& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
   }
-  ~InDirectory() { (void)chdir(old_.c_str()); }
+  ~InDirectory() { std::filesystem::current_path(old_); }
 
  private:
-  std::string old_;
+  std::filesystem::path old_;
 };
 
 TEST(FileSelectPaths, SplitMatchAndNormalise) {
@@ -88,8 +88,8 @@ TEST(FileSelectPaths, SplitMatchAndNormalise) {
 
   EXPECT_EQ(NormalDirectory("/a/./b//c/../"), "/a/b/");
   EXPECT_EQ(NormalDirectory("/.."), "/");
-  EXPECT_EQ(NormalDirectory(""), CurrentDirectory());
-  EXPECT_EQ(NormalDirectory("sub/.."), CurrentDirectory());
+  EXPECT_EQ(NormalDirectory(""), platform::CurrentDirectory());
+  EXPECT_EQ(NormalDirectory("sub/.."), platform::CurrentDirectory());
 }
 
 TEST(FileSelectRows, FixedColumnsAndLongNames) {

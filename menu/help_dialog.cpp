@@ -174,19 +174,19 @@ THelpDialog::THelpDialog(const std::string& file_name, uint16_t context, int16_t
   options |= ofCentered;
   Insert(std::make_unique<TButton>(TRect(15, 18, 25, 20), "~Q~uit", cmOK, bfNormal));
   Insert(std::make_unique<TButton>(TRect(45, 18, 55, 20), "~B~ack", cmBack, bfNormal));
-  h_bar_ = Insert(std::make_unique<TScrollBar>(TRect(3, 16, 67, 17)));
-  h_bar_->options |= ofPostProcess;
-  v_bar_ = Insert(std::make_unique<TScrollBar>(TRect(67, 2, 68, 16)));
-  v_bar_->options |= ofPostProcess;
+  HBar = Insert(std::make_unique<TScrollBar>(TRect(3, 16, 67, 17)));
+  HBar->options |= ofPostProcess;
+  VBar = Insert(std::make_unique<TScrollBar>(TRect(67, 2, 68, 16)));
+  VBar->options |= ofPostProcess;
   Pane = Insert(
-      std::make_unique<THelpPane>(TRect(3, 2, 67, 16), h_bar_, v_bar_, std::move(*file), context));
+      std::make_unique<THelpPane>(TRect(3, 2, 67, 16), HBar, VBar, std::move(*file), context));
   // The window opens on the text, so that F2, Enter and F1 work at once.
   Pane->Select();
 }
 
 void THelpDialog::Draw() {
   TDialog::Draw();
-  for (TScrollBar* bar : {h_bar_, v_bar_})
+  for (TScrollBar* bar : {HBar, VBar})
     if (bar && bar->GetState(sfVisible)) bar->Draw();
 }
 

@@ -63,8 +63,8 @@ class THelpDialog : public TDialog {
 
  private:
   // The pane's bars lie on the line of its frame and are drawn over it.
-  TScrollBar* h_bar_ = nullptr;
-  TScrollBar* v_bar_ = nullptr;
+  TScrollBar* HBar = nullptr;
+  TScrollBar* VBar = nullptr;
 };
 
 // F1: finds the help file (current directory, then program_dir and its

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "menu/menu_commands.h"
+#include "platform/file_system.h"
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/scroll_bar.h"
@@ -89,7 +90,9 @@ void TListEditDialog::TakeEntries() {
 void TListEditDialog::Use() {
   TakeEntries();
   if (ItemCount >= MaxEntries) return;
-  const std::string name = GetFileName();
+  // Below the current directory the entry is relative to it, so that the
+  // settings keep working when the project moves.
+  const std::string name = RelativePath(GetFileName(), platform::CurrentDirectory());
   // A specification longer than an entry would name another file once cut.
   if (name.empty() || name.size() > kMaxFileSpec) return;
   Items[ItemCount++] = {name, false};
@@ -167,7 +170,7 @@ TModuleListDialog::TModuleListDialog(const std::vector<std::string>& modules,
   ModeButtons = Insert(std::make_unique<TRadioButtons>(
       TRect(33, 2, 67, 4), std::vector<std::string>{"~O~mitted", "~E~xtracted"}));
   Insert(std::make_unique<TLabel>(TRect(33, 1, 67, 2), "E~x~traction mode", ModeButtons));
-  ModeButtons->value = !extraction_mode.empty() && extraction_mode[0] == 'E' ? 1 : 0;
+  ModeButtons->SetData(uint16_t{!extraction_mode.empty() && extraction_mode[0] == 'E'});
 }
 
 void TModuleListDialog::GetModuleResult(std::vector<std::string>& list,

@@ -1,6 +1,7 @@
 // The list dialogs "Select source files" and "Select target modules": a
 // wider file selection dialog whose right-hand list holds the entries being
-// edited. "~U~se" appends the picked file, "~M~ove" moves the marked entries
+// edited. "~U~se" appends the picked file (relative to the current
+// directory when it lies below it), "~M~ove" moves the marked entries
 // in two steps (start, then select the row to put them above), "~R~emove"
 // deletes the marked entries or the focused one. The entries are file
 // specifications; the dialogs never open them.

@@ -80,6 +80,32 @@ TEST_F(ListDialog, UseAppendsThePickedFileUpToTheMaximum) {
   }
 }
 
+// Files below the current directory are stored relative to it; others, and
+// typed names with a directory part outside it, keep their path.
+TEST_F(ListDialog, UseStoresFilesBelowTheCurrentDirectoryRelativeToIt) {
+  dir.Write("sub/b.txt", "x");
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(root + "sub");
+  const struct {
+    std::string shown;  // the browsed directory
+    std::string typed;
+    std::string entry;
+  } cases[] = {
+      {root + "sub/", "b.txt", "b.txt"},
+      {root, "doc.txt", root + "doc.txt"},
+      {root + "sub/", root + "sub/deep/c.txt", "deep/c.txt"},
+      {root + "sub/", "../doc.txt", "../doc.txt"},
+  };
+  for (const auto& c : cases) {
+    auto d = Sources({});
+    d->SetPath(c.shown + "*.*");
+    d->NameLine->SetText(c.typed);
+    Send(*d, cmUseFile);
+    EXPECT_EQ(d->GetEntryList(), std::vector<std::string>{c.entry}) << c.typed;
+  }
+  std::filesystem::current_path(old);
+}
+
 TEST_F(ListDialog, MoveMarkedEntriesAboveTheChosenRow) {
   const struct {
     std::vector<int> marks;

@@ -1,7 +1,6 @@
 // NORK_MNU, the menu program: edits the settings and ends with status 1 when
 // the user starts an extraction (a script then runs NORK_2), else with 0.
-#include <unistd.h>
-
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include <stdexcept>
 
 #include "menu/menu_app.h"
+#include "platform/file_system.h"
 #include "settings/file_access.h"
 #include "ui/help/help_locate.h"
 #include "ui/terminal.h"
@@ -22,7 +22,7 @@ namespace {
 // TTerminal, rather than ending the program with the terminal library's own
 // status 1.
 const char* TerminalType() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+  if (!nork::platform::StandardStreamsAreTerminals()) {
     throw std::runtime_error("standard input and output must be a terminal");
   }
   const char* type = std::getenv("TERM");
@@ -31,6 +31,9 @@ const char* TerminalType() {
 }
 
 int Run(int argc, char** argv) {
+  // The terminal's character set comes from the environment: in a UTF-8
+  // locale frames and scroll bars are drawn with box and block characters.
+  std::setlocale(LC_CTYPE, "");
   const std::string settings_file = nork::SettingsFileName(argc, argv);
   const char* type = TerminalType();
   nork::InstallTerminalRestore();

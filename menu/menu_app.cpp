@@ -3,8 +3,8 @@
 #include <array>
 
 #include "menu/file_select_dialog.h"
-#include "menu/list_edit_dialog.h"
 #include "menu/help_dialog.h"
+#include "menu/list_edit_dialog.h"
 #include "menu/menu_commands.h"
 #include "menu/message_boxes.h"
 #include "menu/parameters_dialog.h"
@@ -51,21 +51,27 @@ std::string THintStatusLine::Hint(uint16_t help_ctx) {
   }
 }
 
-std::string SettingsFileName(int argc, const char* const* argv) {
-  std::string name = argc > 1 && argv[1] ? std::string(argv[1]).substr(0, kFieldWidth) : "";
-  if (name.empty()) return "NORK.INI";
-  if (name.find('.') == std::string::npos) name += ".INI";
+std::string WithIniExtension(std::string name) {
+  const size_t last_part = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+  if (last_part < name.size() && name.find('.', last_part) == std::string::npos) name += ".INI";
   return name;
+}
+
+std::string SettingsFileName(int argc, const char* const* argv) {
+  const std::string name = argc > 1 && argv[1] ? std::string(argv[1]).substr(0, kFieldWidth) : "";
+  return name.empty() ? "NORK.INI" : WithIniExtension(name);
 }
 
 TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_size,
                    TPaletteKind kind, const std::string& settings_file,
                    const std::string& program_dir)
-    : TApplication(source, output, screen_size, kind), program_dir_(program_dir) {
+    : TApplication(source, output, screen_size, kind), ProgramDir(program_dir) {
+  // Every layout of the menu is made for 80 x 25.
+  SetMinimumScreen({80, 25});
   InitViews();
-  palette_ = StandardPalette();
+  Palette = StandardPalette();
   const auto& extra = kind == TPaletteKind::kColor ? kHelpColors : kHelpMono;
-  palette_.insert(palette_.end(), extra.begin(), extra.end());
+  Palette.insert(Palette.end(), extra.begin(), extra.end());
   double_delay = 10;
   Start(settings_file);
 }
@@ -86,7 +92,7 @@ void TMenuApp::Start(const std::string& settings_file) {
 }
 
 TPalette TMenuApp::GetPalette() const {
-  return palette_;
+  return Palette;
 }
 
 std::unique_ptr<TMenuBar> TMenuApp::InitMenuBar(TRect r) {
@@ -134,82 +140,76 @@ void TMenuApp::GetEvent(TEvent& event) {
 }
 
 void TMenuApp::HandleEvent(TEvent& event) {
-  if (event.what == evCommand && event.message.command == cmQuit && !SameMenuData(Saved, Data)) {
-    const uint16_t answer = AskSaveChanges(*this);
-    if (answer == cmCancel) {
-      ClearEvent(event);
-    } else if (answer == cmYes) {
-      SaveIni();
-    }
-  }
-  TApplication::HandleEvent(event);
-  if (event.what == evCommand && event.message.command >= cmParameters &&
-      event.message.command <= cmStartExtraction) {
-    RunCommand(event.message.command);
+  if (event.what == evCommand && event.message.command == cmQuit && !MayDiscardChanges())
     ClearEvent(event);
-  }
+  TApplication::HandleEvent(event);
+  if (event.what == evCommand && RunCommand(event.message.command)) ClearEvent(event);
 }
 
-void TMenuApp::RunCommand(uint16_t command) {
+bool TMenuApp::RunCommand(uint16_t command) {
   switch (command) {
     case cmParameters:
       RunParameters(*this, Data);
-      break;
+      return true;
     case cmSyntax:
       RunSyntax(*this, Data);
-      break;
-    case cmAbout:
-      if (auto about = ValidView(MakeAboutBox())) ExecView(about.get());
-      break;
-    case cmLoadIni:
-      LoadIni();
-      break;
-    case cmSaveIni:
-      SaveIni();
-      break;
-    case cmStartExtraction:
-      StartExtraction();
-      break;
+      return true;
     case cmSourceFiles:
       RunSourceList(*this, Data);
-      break;
+      return true;
     case cmTargetModules:
       RunModuleList(*this, Data);
-      break;
+      return true;
+    case cmAbout:
+      if (auto about = ValidView(MakeAboutBox())) ExecView(about.get());
+      return true;
+    case cmLoadIni:
+      LoadIni();
+      return true;
+    case cmSaveIni:
+      SaveIni();
+      return true;
+    case cmStartExtraction:
+      StartExtraction();
+      return true;
     default:
-      break;
+      return false;
   }
 }
 
-std::optional<FILE_SPEC> TMenuApp::ChooseFile(const TFileSelectUse& use) {
-  const auto name = RunFileSelect(*this, use);
-  if (!name) return std::nullopt;
-  return MakeFileSpec(*name);
+bool TMenuApp::MayDiscardChanges() {
+  if (SameMenuData(Saved, Data)) return true;
+  switch (AskSaveChanges(*this)) {
+    case cmCancel:
+      return false;
+    case cmYes:
+      return SaveIni();
+    default:
+      return true;
+  }
 }
 
 void TMenuApp::LoadIni() {
-  if (!SameMenuData(Saved, Data)) {
-    const uint16_t answer = AskSaveChanges(*this);
-    if (answer == cmCancel) return;
-    if (answer == cmYes) SaveIni();
-  }
-  const auto name = ChooseFile(kLoadIniUse);
+  if (!MayDiscardChanges()) return;
+  const auto name = RunFileSelect(*this, kLoadIniUse);
   if (!name) return;
   TextFile file;
   SETTINGS s = DefaultSettings();
   bool ok = false;
   Text132 message = BlankText();
   int16_t code = 0;
-  READ_SETTINGS(file, s, *name, ok, message, code);
+  READ_SETTINGS(file, s, MakeFileSpec(*name), ok, message, code);
   if (!ok || code == 1) ErrorBox(*this, message);
   if (!ok) return;
   SettingsToMenuData(s, Data);
   Saved = Data;
 }
 
-void TMenuApp::SaveIni() {
-  const auto name = ChooseFile(kSaveIniUse);
-  if (name && WriteSettingsFile(*name)) Saved = Data;
+bool TMenuApp::SaveIni() {
+  const auto name = RunFileSelect(*this, kSaveIniUse);
+  if (!name || !WriteSettingsFile(MakeFileSpec(WithIniExtension(*name)))) return false;
+  Saved = Data;
+  return true;
 }
 
 bool TMenuApp::WriteSettingsFile(const FILE_SPEC& name) {
@@ -232,12 +232,12 @@ bool TMenuApp::WriteSettingsFile(const FILE_SPEC& name) {
 
 void TMenuApp::StartExtraction() {
   if (!WriteSettingsFile(MakeFileSpec("NORK.INI"))) return;
-  exit_code_ = 1;
+  ExitStatus = 1;
   EndModal(cmQuit);
 }
 
 void TMenuApp::OpenHelp() {
-  OpenHelpWindow(*this, program_dir_);
+  OpenHelpWindow(*this, ProgramDir);
 }
 
 }  // namespace nork

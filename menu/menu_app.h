@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "menu/menu_data.h"
@@ -12,16 +11,17 @@
 
 namespace nork {
 
-struct TFileSelectUse;
-
 class THintStatusLine : public TStatusLine {
  public:
   using TStatusLine::TStatusLine;
   std::string Hint(uint16_t help_ctx) override;
 };
 
-// The settings file named by the program's first argument: ".INI" is added
-// to a name without a dot; no argument (or an empty one) gives "NORK.INI".
+// A settings file name: ".INI" is added when the name after the last '/' has
+// no dot. Start-up and Save INI follow this one rule.
+std::string WithIniExtension(std::string name);
+// The settings file named by the program's first argument, with the rule
+// above; no argument (or an empty one) gives "NORK.INI".
 std::string SettingsFileName(int argc, const char* const* argv);
 
 class TMenuApp : public TApplication {
@@ -39,27 +39,32 @@ class TMenuApp : public TApplication {
   std::unique_ptr<TStatusLine> InitStatusLine(TRect bounds) override;
 
   // 1 after Start Extraction, else 0.
-  int ExitCode() const { return exit_code_; }
+  int ExitCode() const { return ExitStatus; }
 
   TMenuData Data;   // the settings as currently edited
   TMenuData Saved;  // as last loaded, saved or set up at start
 
  private:
   void Start(const std::string& settings_file);
-  void RunCommand(uint16_t command);
+  // Runs one of the menu's own commands; false for any other command.
+  bool RunCommand(uint16_t command);
+  // Asks "SAVE CHANGES ?" when Data differs from Saved. True when the edited
+  // settings may go: nothing unsaved, "Proceed", or "Save changes" followed
+  // by a save that wrote the file; false after "Cancel" and after a save
+  // that was cancelled or failed.
+  bool MayDiscardChanges();
   void LoadIni();
-  void SaveIni();
+  // True when the settings were written (Saved is then Data).
+  bool SaveIni();
   void StartExtraction();
   void OpenHelp();
   // Writes Data as a settings file; false (after the error box) when the file
   // cannot be created.
   bool WriteSettingsFile(const FILE_SPEC& name);
-  // The file chosen in the file selection dialog; none while it does not exist.
-  std::optional<FILE_SPEC> ChooseFile(const TFileSelectUse& use);
 
-  int exit_code_ = 0;
-  std::string program_dir_;
-  std::vector<uint8_t> palette_;
+  int ExitStatus = 0;
+  std::string ProgramDir;
+  std::vector<uint8_t> Palette;
 };
 
 }  // namespace nork

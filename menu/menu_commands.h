@@ -17,6 +17,14 @@ enum : uint16_t {
   cmSaveIni = 106,
   cmStartExtraction = 107,
   cmShowSyntax = 108,
+  // Inside the file selection dialog and the list dialogs.
+  cmEntryFocused = 150,  // the file list focused an entry
+  cmDirChosen = 151,     // a directory entry was selected
+  cmMoveEntries = 152,   // start or finish a move
+  cmRemoveEntries = 153,
+  cmFileChosen = 154,  // a file entry was selected
+  cmUseFile = 155,
+  // The help window.
   cmBack = 240,
   cmHelpOnHelp = 241,
 };

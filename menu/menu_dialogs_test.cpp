@@ -2,6 +2,7 @@
 // Parameters dialog and the Syntax dialog with its preview.
 #include <gtest/gtest.h>
 
+#include "menu/menu_app.h"
 #include "menu/menu_commands.h"
 #include "menu/message_boxes.h"
 #include "menu/parameters_dialog.h"
@@ -14,7 +15,65 @@ namespace nork {
 namespace {
 
 using testing::RecordingApp;
+using testing::Row;
 using testing::ScreenHas;
+
+// Start-up and Save INI name settings files by one rule.
+TEST(SettingsFileNames, IniIsAddedToANameWithoutADot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"myproj", "myproj.INI"},
+      {"PROJ.X", "PROJ.X"},
+      {"/tmp/a.b/proj", "/tmp/a.b/proj.INI"},
+      {"sub/p.ini", "sub/p.ini"},
+      {"", ""},
+      {"dir/", "dir/"},
+  };
+  for (const auto& [name, file] : cases) EXPECT_EQ(WithIniExtension(name), file) << name;
+  const char* argv[] = {"NORK_MNU", "proj"};
+  EXPECT_EQ(SettingsFileName(2, argv), "proj.INI");
+  EXPECT_EQ(SettingsFileName(1, argv), "NORK.INI");
+}
+
+TEvent ScreenChanged(TPoint size) {
+  TEvent e;
+  e.what = evBroadcast;
+  e.message.command = cmScreenChanged;
+  e.mouse.where = size;
+  return e;
+}
+
+// Below 80 x 25 the screen holds one centred line asking for more; the views
+// keep their places and the keys wait, so a resize brings everything back,
+// edits included.
+TEST(SmallScreen, AsksForALargerScreenAndKeepsTheDialogAsItWas) {
+  const std::string ask = "Please enlarge the screen to at least 80x25";
+  TScriptedEvents events;
+  TMenuApp app(events, nullptr, {60, 20}, TPaletteKind::kColor, "NO-SUCH-FILE.INI");
+  TMenuData data = app.Data;
+  events.Then([&] {
+    EXPECT_EQ(Row(app, 10), std::string(8, ' ') + ask + std::string(9, ' '));
+    EXPECT_EQ(app.Screen().Text().find_first_not_of(" \n"), app.Screen().Text().find(ask));
+  });
+  events.Keys("lost").Event(ScreenChanged({80, 25})).Then([&] {
+    EXPECT_TRUE(ScreenHas(app, " PARAMETERS "));
+    EXPECT_FALSE(ScreenHas(app, "lost"));
+  });
+  events.Key(kbAlt('S')).Keys("kept").Event(ScreenChanged({79, 40})).Then([&] {
+    EXPECT_FALSE(ScreenHas(app, " PARAMETERS "));
+    EXPECT_TRUE(ScreenHas(app, ask));
+    EXPECT_FALSE(app.Screen().cursor_visible);
+  });
+  events.Keys("lost").Key(kbEsc).Event(ScreenChanged({100, 30})).Then([&] {
+    EXPECT_TRUE(ScreenHas(app, " PARAMETERS "));
+    EXPECT_TRUE(ScreenHas(app, "kept"));
+    EXPECT_EQ(Row(app, 0).substr(0, 19), "  Project  Settings");
+    EXPECT_EQ(Row(app, 29).substr(0, 9), " F1 Help ");
+  });
+  events.Key(kbEnter);
+  RunParameters(app, data);
+  EXPECT_EQ(data.ReportFile, "kept");
+  EXPECT_TRUE(events.Done());
+}
 
 TEST(ErrorBox, GeometryFollowsTheMessageLength) {
   struct Case {

@@ -51,7 +51,8 @@ uint16_t DestinationMask(const std::string& destination) {
 std::unique_ptr<TDialog> MakeParametersDialog() {
   auto d = std::make_unique<TDialog>(TRect(10, 5, 68, 19), "PARAMETERS");
   d->help_ctx = hcParametersDialog;
-  d->Insert(std::make_unique<TButton>(TRect(3, 11, 13, 13), "~O~K", cmOK, bfNormal));
+  // OK is the default button: Enter in the report file line presses it.
+  d->Insert(std::make_unique<TButton>(TRect(3, 11, 13, 13), "~O~K", cmOK, bfDefault));
   d->Insert(std::make_unique<TButton>(TRect(15, 11, 25, 13), "~C~ancel", cmCancel, bfNormal));
   auto* report = d->Insert(std::make_unique<TInputLine>(TRect(25, 6, 55, 7), 132));
   d->Insert(std::make_unique<TLabel>(TRect(25, 5, 55, 6), "Report file ~S~pecification", report));

@@ -46,13 +46,14 @@ constexpr std::array<Field, 5> kFields = {{{2, 42, 9, "Left Comment  :"},
 }  // namespace
 
 TSyntaxDialog::TSyntaxDialog(TApplication& app)
-    : TDialog(TRect(15, 3, 65, 19), "SYNTAX DIALOG"), app_(app) {
+    : TDialog(TRect(15, 3, 65, 19), "SYNTAX DIALOG"), App(app) {
   help_ctx = hcSyntaxDialog;
   for (const Field& f : kFields) {
     auto* line = Insert(std::make_unique<TInputLine>(TRect(30, f.y, f.right, f.y + 1), f.max));
     Insert(std::make_unique<TLabel>(TRect(8, f.y, 26, f.y + 1), f.label, line));
   }
-  Insert(std::make_unique<TButton>(TRect(3, 13, 13, 15), "~O~K", cmOK, bfNormal));
+  // OK is the default button: Enter in an input line presses it.
+  Insert(std::make_unique<TButton>(TRect(3, 13, 13, 15), "~O~K", cmOK, bfDefault));
   Insert(std::make_unique<TButton>(TRect(18, 13, 33, 15), "~S~how Syntax", cmShowSyntax, bfNormal));
   Insert(std::make_unique<TButton>(TRect(37, 13, 47, 15), "~C~ancel", cmCancel, bfNormal));
 }
@@ -71,7 +72,7 @@ void TSyntaxDialog::HandleEvent(TEvent& event) {
   TDialog::HandleEvent(event);
   if (event.what == evCommand && event.message.command == cmShowSyntax) {
     if (auto preview = TApplication::ValidView(MakeSyntaxPreview(GetSyntax())))
-      app_.ExecView(preview.get());
+      App.ExecView(preview.get());
     ClearEvent(event);
   }
 }

@@ -31,7 +31,7 @@ class TSyntaxDialog : public TDialog {
   TSyntaxData GetSyntax() const;
 
  private:
-  TApplication& app_;
+  TApplication& App;
 };
 
 TSyntaxData SyntaxFromMenuData(const TMenuData& data);

@@ -95,7 +95,8 @@ TEST_F(SettingsTest, LoneLineFeedsReadLikeCrLf) {
   EXPECT_TRUE(s == DefaultSettings());
 }
 
-TEST_F(SettingsTest, AFullRecordRoundTripsApartFromUpperCasedModules) {
+// File names, module names and directories included, keep their case.
+TEST_F(SettingsTest, AFullRecordRoundTrips) {
   SETTINGS s = DefaultSettings();
   s.LEFT_COMMENT = MakeTextLine("/*@");
   s.RIGHT_COMMENT = MakeTextLine("@*/");
@@ -116,8 +117,9 @@ TEST_F(SettingsTest, AFullRecordRoundTripsApartFromUpperCasedModules) {
   s.MODULE_DIRECTORY = MakeFileSpec("gen/");
 
   SETTINGS back = DefaultSettings();
-  ASSERT_EQ(Read(Write(s), back), 0);
-  s.MODULES[0] = {MakeFileSpec("MAIN.C"), MakeFileSpec("SRC/")};
+  const std::string written = Write(s);
+  EXPECT_NE(written.find("\r\nsrc/\r\nmain.c\r\n"), std::string::npos) << written;
+  ASSERT_EQ(Read(written, back), 0);
   EXPECT_TRUE(back == s);
 }
 

@@ -124,15 +124,15 @@ TEST(GenerateRunTest, DocumentsGiveTheExpectedModulesAndReports) {
       {"linenumber", {"a.txt", "b.txt"}, nullptr, {}},
       {"fillers", {"doc.txt"}, nullptr, {}},
       {"open_slots", {"doc.txt"}, [](SETTINGS& s) { WithReport(s); }, {}},
-      // The settings file holds module names in upper case: Lower.out is not
-      // selected; of two entries for UPPER.OUT the last one's directory wins.
+      // Module names are compared exactly: LOWER.OUT does not select
+      // Lower.out; of two entries for UPPER.OUT the last one's directory wins.
       {"extracted",
        {"doc.txt"},
        [](SETTINGS& s) {
          s.MODULES_MODE = MakeText("EXTRACTED");
          s.MODULE_COUNT = 3;
          s.MODULES[0] = {MakeFileSpec("UPPER.OUT"), MakeFileSpec("A/")};
-         s.MODULES[1] = {MakeFileSpec("Lower.out"), MakeFileSpec("OUT/")};
+         s.MODULES[1] = {MakeFileSpec("LOWER.OUT"), MakeFileSpec("OUT/")};
          s.MODULES[2] = {MakeFileSpec("UPPER.OUT"), MakeFileSpec("OUT/")};
        },
        {"A", "OUT"}},

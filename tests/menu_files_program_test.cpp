@@ -55,15 +55,15 @@ TEST_F(MenuFiles, SourceFilePickedFromTheListReachesTheSettingsFile) {
   ASSERT_TRUE(tmux->WaitFor("doc.txt")) << tmux->Screen();
   // Confirm, Use, Move, Cancel, the name line, then the file list; down to
   // the file after "." and "..".
-  tmux->Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "M-u"});
-  ASSERT_TRUE(tmux->WaitFor(Here() + "doc.txt")) << tmux->Screen();
-  tmux->Keys({"M-f"});
+  // Use, then Confirm: the keys are read in order.
+  tmux->Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Down", "Down", "M-u", "M-f"});
   ASSERT_TRUE(tmux->WaitForGone("Select source files")) << tmux->Screen();
   tmux->Keys({"F9"});
   ASSERT_EQ(tmux->WaitForExit(), 1);
   const SETTINGS s = ReadSettings("NORK.INI");
   ASSERT_EQ(s.INPUT_COUNT, 1);
-  EXPECT_EQ(TextOf(s.INPUT_FILES[0]), Here() + "doc.txt");
+  // A file in the current directory is listed relative to it.
+  EXPECT_EQ(TextOf(s.INPUT_FILES[0]), "doc.txt");
 }
 
 TEST_F(MenuFiles, LoadDialogListsDirectoriesThenIniFilesInNameOrder) {

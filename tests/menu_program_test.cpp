@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 #include "settings/settings.h"
 #include "tests/support/engine_run.h"
@@ -75,16 +76,141 @@ TEST_F(MenuProgram, SaveChangesQueryCancelThenProceed) {
   EXPECT_TRUE(Files().empty());
 }
 
-TEST_F(MenuProgram, SaveChangesEndsTheProgramAfterTheSaveStep) {
+// "Save changes" ends the program only when the save wrote a file: a save
+// dialog that is cancelled, or a save without a name, leaves the program
+// running with the changes.
+TEST_F(MenuProgram, SaveChangesEndsTheProgramOnlyAfterASave) {
   Start();
   ChangeASetting();
-  tmux->Keys({"M-x"});
-  ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
-  tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
-  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
-  tmux->Keys({"Escape"});  // the quit goes on without a file
-  EXPECT_EQ(tmux->WaitForExit(), 0);
+  auto save_changes = [&] {
+    tmux->Keys({"M-x"});
+    ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
+    tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
+    ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  };
+  save_changes();
+  tmux->Keys({"Escape"});
+  ASSERT_TRUE(tmux->WaitForGone("SAVE an INI-file")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+
+  save_changes();
+  tmux->Keys({"M-s"});  // SAVE with an empty name
+  ASSERT_TRUE(tmux->WaitFor("NO FILE SPECIFIED")) << tmux->Screen();
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("Error Message")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
   EXPECT_TRUE(Files().empty());
+
+  // A name without a dot gets ".INI", as the program's argument does; the
+  // quit then goes on.
+  save_changes();
+  tmux->Keys({"M-i"});
+  tmux->Type("myproj");
+  tmux->Keys({"M-s"});
+  EXPECT_EQ(tmux->WaitForExit(), 0) << tmux->Screen();
+  EXPECT_EQ(Files(), std::vector<std::string>{"myproj.INI"});
+}
+
+// Enter in an input line presses the dialog's main button: OK in
+// Parameters, SAVE and LOAD in the file selection dialogs.
+TEST_F(MenuProgram, EnterInAnInputLinePressesTheMainButton) {
+  Start();
+  tmux->Keys({"F4"});
+  ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"M-s"});
+  tmux->Type("out.rpt");
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+
+  tmux->Keys({"F7"});
+  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  tmux->Keys({"M-i"});
+  tmux->Type("proj");
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("SAVE an INI-file")) << tmux->Screen();
+  ASSERT_EQ(Files(), std::vector<std::string>{"proj.INI"});
+
+  // Loading the file just saved: the settings stay the same, so F9 asks
+  // nothing.
+  tmux->Keys({"F6"});
+  ASSERT_TRUE(tmux->WaitFor("LOAD an INI-file")) << tmux->Screen();
+  tmux->Keys({"M-i"});
+  tmux->Type("proj.INI");
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("LOAD an INI-file")) << tmux->Screen();
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_EQ(dir.Read("NORK.INI"), dir.Read("proj.INI"));
+  EXPECT_NE(dir.Read("NORK.INI").find("\r\nout.rpt\r\n"), std::string::npos);
+}
+
+// The Syntax dialog's one-character lines show their character.
+TEST_F(MenuProgram, SyntaxDialogShowsTheCommandCharAndOptionMarker) {
+  Start();
+  tmux->Keys({"F5"});
+  ASSERT_TRUE(tmux->WaitFor("SYNTAX DIALOG")) << tmux->Screen();
+  // The first word right of a label, on its row.
+  auto after_label = [&](const std::string& label) {
+    std::istringstream screen(tmux->Screen());
+    for (std::string line; std::getline(screen, line);) {
+      if (const size_t at = line.find(label); at != std::string::npos) {
+        std::istringstream rest(line.substr(at + label.size()));
+        std::string word;
+        rest >> word;
+        return word;
+      }
+    }
+    return std::string("(no such row)");
+  };
+  EXPECT_EQ(after_label("End marker    :"), "ENDOF") << tmux->Screen();
+  EXPECT_EQ(after_label("Command char  :"), "*") << tmux->Screen();
+  EXPECT_EQ(after_label("Option Marker :"), "#") << tmux->Screen();
+  tmux->Keys({"Escape"});
+  ASSERT_TRUE(tmux->WaitForGone("SYNTAX DIALOG")) << tmux->Screen();
+  tmux->Keys({"M-x"});
+  EXPECT_EQ(tmux->WaitForExit(), 0);
+}
+
+// Reopened, the Mode cluster has its cursor on the chosen mode: Down from
+// Auto gives Debug.
+TEST_F(MenuProgram, ParametersReopenWithTheCursorOnTheChosenMode) {
+  Start();
+  ChangeASetting();  // Auto
+  tmux->Keys({"F4"});
+  ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"M-m", "Down", "M-o"});
+  ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_TRUE(dir.Read("NORK.INI").find("\r\nDEBUG_MODE") != std::string::npos)
+      << dir.Read("NORK.INI");
+}
+
+// Under TERM=xterm-256color, keys whose sequences that terminal type does
+// not describe still work in an open dialog with an edited field, and an
+// unknown sequence is dropped without closing it.
+TEST_F(MenuProgram, KeysFromOtherTerminalsEditAnOpenDialog) {
+  Start();
+  tmux->Keys({"F4"});
+  ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"M-s"});
+  tmux->Type("abc");
+  tmux->Hex("1b 5b 31 7e");  // Home as tmux and the Linux console send it
+  tmux->Type("X");
+  tmux->Hex("1b 5b 34 7e");  // End, likewise
+  tmux->Type("Y");
+  tmux->Hex("1b 5b 39 39 7e");  // no key at all
+  tmux->Hex("1b 5b 37 7e");     // Home as rxvt sends it
+  tmux->Hex("1b 5b 33 7e");     // Delete: the X goes
+  tmux->Hex("1b 5b 38 7e");     // End as rxvt sends it
+  tmux->Type("Z");
+  ASSERT_TRUE(tmux->WaitFor("abcYZ")) << tmux->Screen();
+  EXPECT_NE(tmux->Screen().find("PARAMETERS"), std::string::npos);
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_NE(dir.Read("NORK.INI").find("\r\nabcYZ\r\n"), std::string::npos);
 }
 
 TEST_F(MenuProgram, ChangingASettingBackAsksNothing) {

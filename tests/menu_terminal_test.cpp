@@ -115,19 +115,57 @@ TEST(MenuTerminal, ATerminalTypeWithoutDescriptionEndsWithStatusTwo) {
   EXPECT_EQ(LineCount(TempDir::ReadFile(dir / "err")), 1u);
 }
 
-// The layouts assume 80 x 25: a smaller screen shows what fits, dialogs
-// included, and the keys keep working.
-TEST(MenuTerminal, SmallerThan80x25DrawsWhatFits) {
+// The layouts assume 80 x 25: a smaller screen shows one line asking for a
+// larger one and ignores the keys; once it is large enough, the menu and an
+// open dialog are back as they were, edits included.
+TEST(MenuTerminal, SmallerThan80x25AsksForALargerScreen) {
+  const std::string ask = "Please enlarge the screen to at least 80x25";
   TempDir dir;
   TempDir status;
-  TmuxSession tmux(dir.path().string(), NORK_MNU_PATH, status.path().string(), 50, 12);
+  TmuxSession tmux(dir.path().string(), NORK_MNU_PATH, status.path().string(), 60, 20);
+  ASSERT_TRUE(tmux.WaitFor(ask)) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find(kStatusLine), std::string::npos);
+  tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
-  tmux.Keys({"F4"});
-  ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << tmux.Screen();
+  tmux.Keys({"F2"});
+  ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
+  tmux.Keys({"M-s"});
+  tmux.Type("doc.txt");
+  ASSERT_TRUE(tmux.WaitFor("doc.txt")) << tmux.Screen();
+  tmux.Resize(60, 20);
+  ASSERT_TRUE(tmux.WaitFor(ask)) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Select source files"), std::string::npos) << tmux.Screen();
+  tmux.Keys({"Escape"});  // ignored
+  tmux.Resize(80, 25);
+  ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("doc.txt"), std::string::npos) << tmux.Screen();
   tmux.Keys({"Escape"});
-  ASSERT_TRUE(tmux.WaitForGone("PARAMETERS")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForGone("Select source files")) << tmux.Screen();
   tmux.Keys({"M-x"});
   EXPECT_EQ(tmux.WaitForExit(), 0) << tmux.Screen();
+}
+
+// In a UTF-8 locale an active dialog has a double frame and its scroll bars
+// show arrows, a thumb and a shaded track; other locales keep the terminal's
+// line-drawing set.
+TEST(MenuTerminal, AUtf8LocaleDrawsBoxAndBlockCharacters) {
+  for (const std::string locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    TempDir dir;
+    TempDir status;
+    TmuxSession tmux(dir.path().string(), "LC_ALL=" + locale + " " + NORK_MNU_PATH,
+                     status.path().string());
+    ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
+    tmux.Keys({"F2"});
+    ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
+    const bool utf8 = locale != "C";
+    for (const char* glyph : {"\u2554\u2550", "\u2551", "\u25B2", "\u25BC", "\u2588", "\u2591"})
+      EXPECT_EQ(tmux.WaitFor(glyph, utf8 ? 10000 : 0), utf8) << glyph << "\n" << tmux.Screen();
+    tmux.Keys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForGone("Select source files")) << tmux.Screen();
+    tmux.Keys({"M-x"});
+    EXPECT_EQ(tmux.WaitForExit(), 0);
+  }
 }
 
 TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
@@ -137,8 +175,8 @@ TEST(MenuTerminal, ResizeWhileADialogIsOpen) {
   ASSERT_TRUE(tmux.WaitFor(kStatusLine)) << tmux.Screen();
   tmux.Keys({"F4"});
   ASSERT_TRUE(tmux.WaitFor("PARAMETERS")) << tmux.Screen();
-  // At 30 x 8 the dialog, kept where it stands, shows only its top corner;
-  // it is whole again on the larger screens.
+  // At 30 x 8 the screen only asks for a larger one; the dialog is back on
+  // the larger screens.
   tmux.Resize(30, 8);
   for (const auto& [width, height] : std::vector<std::pair<int, int>>{{120, 40}, {80, 25}}) {
     tmux.Resize(width, height);

@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 namespace nork {
 
@@ -114,7 +116,17 @@ uint16_t TApplication::ExecView(TView* view) {
 
 void TApplication::SetScreenSize(TPoint new_size) {
   screen_.Resize(new_size.x, new_size.y);
-  ChangeBounds(TRect(TPoint{}, new_size));
+  ChangeBounds(
+      TRect(0, 0, std::max(new_size.x, min_screen_.x), std::max(new_size.y, min_screen_.y)));
+}
+
+void TApplication::SetMinimumScreen(TPoint min_size) {
+  min_screen_ = min_size;
+  SetScreenSize({screen_.Width(), screen_.Height()});
+}
+
+bool TApplication::ScreenTooSmall() const {
+  return screen_.Width() < min_screen_.x || screen_.Height() < min_screen_.y;
 }
 
 void TApplication::PlaceCursor() {
@@ -130,10 +142,26 @@ void TApplication::PlaceCursor() {
   if (show) screen_.cursor = v->MakeGlobal(v->cursor);
 }
 
+void TApplication::DrawTooSmall() {
+  const std::string ask = "Please enlarge the screen to at least " + std::to_string(min_screen_.x) +
+                          "x" + std::to_string(min_screen_.y);
+  const int width = screen_.Width();
+  const std::string shown = ask.substr(0, static_cast<size_t>(std::max(0, width)));
+  const int x = (width - static_cast<int>(shown.size())) / 2;
+  for (size_t i = 0; i < shown.size(); ++i)
+    screen_.Put(x + static_cast<int>(i), screen_.Height() / 2, static_cast<unsigned char>(shown[i]),
+                0x07);
+  screen_.cursor_visible = false;
+}
+
 void TApplication::Redraw() {
   screen_.Fill(screen_.Extent(), ' ', 0x07);
-  Draw();
-  PlaceCursor();
+  if (ScreenTooSmall()) {
+    DrawTooSmall();
+  } else {
+    Draw();
+    PlaceCursor();
+  }
   if (output_) output_->Show(screen_);
 }
 
@@ -156,6 +184,9 @@ void TApplication::GetEvent(TEvent& event) {
       SetScreenSize(event.mouse.where);
       continue;
     }
+    // Nothing the user cannot see changes: keys and clicks wait for a
+    // screen that shows the views.
+    if (ScreenTooSmall() && (event.what & (evKeyboard | evMouse))) continue;
     break;
   }
   // The set may also have changed while the program waited.

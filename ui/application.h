@@ -88,9 +88,14 @@ class TApplication : public TGroup {
     return view;
   }
 
-  // Draws every view into the screen buffer and shows it.
+  // Draws every view into the screen buffer and shows it; on a screen below
+  // the minimum size, only the line that asks for a larger one.
   void Redraw();
+  // The terminal's new size. The views keep at least the minimum size, so
+  // nothing moves while the screen is too small.
   void SetScreenSize(TPoint size);
+  // Whether the screen is smaller than the minimum size in either direction.
+  bool ScreenTooSmall() const;
   const TCellBuffer& Screen() const { return screen_; }
 
   TDeskTop* desktop = nullptr;
@@ -103,14 +108,19 @@ class TApplication : public TGroup {
  protected:
   // The standard palette of the current kind; derived palettes extend it.
   const std::vector<uint8_t>& StandardPalette() const { return palette_; }
+  // The size the views' layouts need. On a smaller screen no view is drawn,
+  // and keys and clicks are ignored until the screen is large enough again.
+  void SetMinimumScreen(TPoint size);
 
  private:
   void Idle();
   void PlaceCursor();
+  void DrawTooSmall();
 
   TEventSource& source_;
   TScreenOutput* output_;
   TCellBuffer screen_;
+  TPoint min_screen_;
   std::vector<uint8_t> palette_;
   bool views_made_ = false;
 };

@@ -1,5 +1,7 @@
 #include "ui/cell_buffer.h"
 
+#include <iterator>
+
 namespace nork {
 
 char GlyphText(uint16_t ch) {
@@ -31,6 +33,19 @@ char GlyphText(uint16_t ch) {
     default:
       return '+';  // corners and tees
   }
+}
+
+char32_t GlyphUnicode(uint16_t ch) {
+  static constexpr char32_t kUnicode[] = {
+      U'\u2500', U'\u2502', U'\u250C', U'\u2510', U'\u2514', U'\u2518',  // single lines
+      U'\u251C', U'\u2524',                                              // tees
+      U'\u2550', U'\u2551', U'\u2554', U'\u2557', U'\u255A', U'\u255D',  // double lines
+      U'\u2591', U'\u2588', U'\u2580', U'\u2584',                        // shade, blocks
+      U'\u25B2', U'\u25BC', U'\u25C4', U'\u25BA',                        // arrows
+      U'\u2022',                                                         // bullet
+  };
+  static_assert(std::size(kUnicode) == gGlyphEnd - gHLine);
+  return ch >= gHLine && ch < gGlyphEnd ? kUnicode[ch - gHLine] : 0;
 }
 
 void TCellBuffer::Resize(int width, int height) {

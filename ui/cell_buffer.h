@@ -42,6 +42,10 @@ enum Glyph : uint16_t {
 
 // A plain-text stand-in for a glyph (or the byte itself): what tests read.
 char GlyphText(uint16_t ch);
+// The Unicode character that shows a glyph on a UTF-8 terminal: box drawing
+// (single and double lines), shades, blocks, triangles and a bullet; 0 for
+// a byte.
+char32_t GlyphUnicode(uint16_t ch);
 
 struct TCell {
   uint16_t ch = ' ';

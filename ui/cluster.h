@@ -47,6 +47,11 @@ class TCluster : public TView {
 class TRadioButtons : public TCluster {
  public:
   using TCluster::TCluster;
+  // The pressed item, with the cursor on it.
+  void SetData(const TDataValue& v) override {
+    TCluster::SetData(v);
+    MoveSel(value);
+  }
   bool Mark(int item) const override { return value == item; }
   void Press(int item) override { value = static_cast<uint16_t>(item); }
   void MovedTo(int item) override { value = static_cast<uint16_t>(item); }

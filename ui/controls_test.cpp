@@ -80,6 +80,52 @@ TEST(InputLine, ScrollsHorizontallyAndShowsArrows) {
   app.ExecView(&dialog);
 }
 
+// Lines of one or two text columns, as for a single character: a text that
+// fits is shown whole, with or without the focus, and arrows appear only for
+// a longer text.
+TEST(InputLine, NarrowLinesShowATextThatFits) {
+  const struct {
+    int width;  // the view, with its two arrow columns
+    const char* text;
+    const char* shown;  // unfocused and focused alike
+  } cases[] = {
+      {3, "@", " @ "},
+      {4, "ab", " ab "},
+      {4, "abc", "<c  "},  // scrolled to the cursor after the text
+  };
+  for (const auto& c : cases) {
+    TScriptedEvents events;
+    RecordingApp app(events);
+    TDialog dialog(TRect(0, 0, 40, 6), "E");
+    dialog.Insert(std::make_unique<TInputLine>(TRect(20, 2, 30, 3), 9));
+    auto* line = dialog.Insert(std::make_unique<TInputLine>(TRect(2, 2, 2 + c.width, 3), 9));
+    line->SetText(c.text);
+    const std::string text = c.text;
+    events.Then([&] { EXPECT_EQ(Row(app, 3).substr(2, c.width), c.shown) << text; });
+    events.Key(kbTab).Then([&] {
+      // Focused, the whole text is selected and the cursor stands after it.
+      EXPECT_EQ(Row(app, 3).substr(2, c.width), c.shown) << text;
+      EXPECT_EQ(line->FirstPos(), text.size() == 3 ? 2 : 0);
+    });
+    events.Key(kbEsc);
+    app.ExecView(&dialog);
+  }
+}
+
+// Radio buttons open with the cursor on the pressed item: the arrows move on
+// from there.
+TEST(Cluster, RadioButtonsStartAtThePressedItem) {
+  TScriptedEvents events;
+  RecordingApp app(events);
+  TDialog dialog(TRect(0, 0, 60, 10), "C");
+  auto* radio = dialog.Insert(std::make_unique<TRadioButtons>(
+      TRect(2, 2, 20, 6), std::vector<std::string>{"~I~nteractive", "~A~uto", "~D~ebug"}));
+  radio->SetData(uint16_t{1});
+  EXPECT_EQ(radio->Selected(), 1);
+  events.Key(kbDown).Then([&] { EXPECT_EQ(radio->value, 2); }).Key(kbEsc);
+  app.ExecView(&dialog);
+}
+
 TEST(Cluster, RadioValueIsTheIndexAndCheckBoxesABitMask) {
   TScriptedEvents events;
   RecordingApp app(events);

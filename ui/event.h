@@ -55,6 +55,8 @@ enum : uint16_t {
   kbF9,
   kbF10,
   kbShiftF2,
+  kbF11,
+  kbF12,
   kbAltBase = 0x200,
 };
 

@@ -47,9 +47,15 @@ void TInputLine::SetState(uint16_t flag, bool enable) {
 
 void TInputLine::MakeCursorVisible() {
   const int w = TextWidth();
-  if (cur_pos_ < first_pos_) first_pos_ = cur_pos_;
-  if (cur_pos_ - first_pos_ >= w) first_pos_ = cur_pos_ - w + 1;
-  first_pos_ = std::max(0, first_pos_);
+  if (static_cast<int>(data_.size()) <= w) {
+    // The whole text fits: it never scrolls, and the cursor after its last
+    // character may stand in the column of the right arrow.
+    first_pos_ = 0;
+  } else {
+    if (cur_pos_ < first_pos_) first_pos_ = cur_pos_;
+    if (cur_pos_ - first_pos_ >= w) first_pos_ = cur_pos_ - w + 1;
+    first_pos_ = std::max(0, first_pos_);
+  }
   SetCursor(cur_pos_ - first_pos_ + 1, 0);
 }
 

@@ -1,5 +1,6 @@
 // The input line: one line of editable text of at most max_len characters,
-// scrolled horizontally when it is wider than the view. When the line
+// scrolled horizontally when it is longer than the view, with scroll arrows
+// at the ends only then. When the line
 // receives the focus its whole text is selected, and the first typed
 // character replaces the selection.
 #pragma once

@@ -1,6 +1,8 @@
 #include "ui/terminal.h"
 
+#include <cctype>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -39,8 +41,12 @@ long long NowMs() {
 constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-// How long the character after an Escape may take to count as Alt + it.
+// How long the character after an Escape may take to count as Alt + it,
+// and how long the next byte of a sequence may take.
 constexpr int kAltWaitMs = 60;
+constexpr int kSequenceWaitMs = 60;
+// Longer sequences are no keys; reading stops there.
+constexpr size_t kLongestSequence = 32;
 
 }  // namespace
 
@@ -65,8 +71,18 @@ TTerminal::TTerminal(const char* type, std::FILE* out, std::FILE* in) {
   Setup();
 }
 
+// Whether the program's character locale (set by the program from the
+// environment) is UTF-8.
+bool Utf8Locale() {
+  const char* name = std::setlocale(LC_CTYPE, nullptr);
+  std::string lower = name ? name : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
+
 void TTerminal::Setup() {
   g_active = 1;
+  utf8_ = Utf8Locale();
   raw();
   noecho();
   nonl();
@@ -151,15 +167,25 @@ unsigned long TTerminal::CharOf(uint16_t ch) const {
   }
 }
 
+void TTerminal::PutCell(int x, int y, const TCell& cell) {
+  const unsigned long attr = AttrOf(cell.attr);
+  const char32_t wide = utf8_ ? GlyphUnicode(cell.ch) : 0;
+  if (wide == 0) {
+    mvaddch(y, x, static_cast<chtype>(CharOf(cell.ch) | attr));
+    return;
+  }
+  const wchar_t text[2] = {static_cast<wchar_t>(wide), L'\0'};
+  cchar_t c;
+  setcchar(&c, text, static_cast<attr_t>(attr & ~A_COLOR),
+           static_cast<short>(PAIR_NUMBER(static_cast<int>(attr))), nullptr);
+  mvadd_wch(y, x, &c);
+}
+
 void TTerminal::Show(const TCellBuffer& screen) {
   const int h = std::min(screen.Height(), LINES);
   const int w = std::min(screen.Width(), COLS);
   for (int y = 0; y < h; ++y) {
-    move(y, 0);
-    for (int x = 0; x < w; ++x) {
-      const TCell& c = screen.At(x, y);
-      mvaddch(y, x, static_cast<chtype>(CharOf(c.ch) | AttrOf(c.attr)));
-    }
+    for (int x = 0; x < w; ++x) PutCell(x, y, screen.At(x, y));
   }
   if (screen.cursor_visible) {
     curs_set(1);
@@ -194,14 +220,21 @@ bool TTerminal::ReadMouse(TEvent& event) {
 }
 
 uint16_t TTerminal::ReadAfterEscape() {
-  timeout(kAltWaitMs);
-  const int next = getch();
-  timeout(-1);
-  if (next == ERR) return kbEsc;
-  const uint16_t alt = TranslateAltKey(next);
-  if (alt != kbNoKey) return alt;
-  ungetch(next);
-  return kbEsc;
+  // The terminal library has already matched the sequences that the
+  // terminal type describes; the rest arrive here byte by byte.
+  std::string seq;
+  while (seq.size() < kLongestSequence) {
+    timeout(seq.empty() ? kAltWaitMs : kSequenceWaitMs);
+    const int next = getch();
+    timeout(-1);
+    if (next == ERR) break;
+    // A key the library did recognise right after the Escape: Alt + it.
+    if (next > 0xFF) return TranslateCursesKey(next);
+    seq += static_cast<char>(next);
+    if (EscapeSequenceComplete(seq)) break;
+  }
+  // A sequence cut short or too long gives no key and is dropped whole.
+  return TranslateEscapeSequence(seq);
 }
 
 void TTerminal::Next(TEvent& event) {

@@ -37,9 +37,11 @@ class TTerminal : public TEventSource, public TScreenOutput {
   uint16_t ReadAfterEscape();
   unsigned long AttrOf(uint8_t attr);
   unsigned long CharOf(uint16_t ch) const;
+  void PutCell(int x, int y, const TCell& cell);
   void Setup();
 
   TPaletteKind kind_ = TPaletteKind::kMonochrome;
+  bool utf8_ = false;                      // the locale's characters are UTF-8: glyphs as Unicode
   std::array<short, 256> pair_of_attr_{};  // 0: not yet made
   short next_pair_ = 1;
   TClickTracker clicks_;

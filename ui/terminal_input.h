@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "ui/geometry.h"
 
@@ -12,6 +13,20 @@ namespace nork {
 uint16_t TranslateCursesKey(int ch);
 // The character that followed an Escape -> its Alt key, or kbNoKey.
 uint16_t TranslateAltKey(int ch);
+
+// Escape sequences that the terminal library does not know for the terminal
+// type in TERM arrive byte by byte after an Escape. These two read them as
+// xterm, tmux/screen, rxvt and the Linux console send them, whatever TERM
+// says. `seq` is what followed the Escape.
+//
+// Whether seq is a whole sequence: a CSI ("[" parameters, then a final
+// byte), an SS3 ("O", then a final byte), the Linux console's "[[" + a
+// letter, or one other character (Alt + it).
+bool EscapeSequenceComplete(std::string_view seq);
+// The key of seq: a cursor, editing or function key (modifiers are ignored,
+// except Shift on F2), Alt + letter or digit, or Esc for an Escape alone.
+// kbNoKey for anything else, which the caller drops whole.
+uint16_t TranslateEscapeSequence(std::string_view seq);
 
 // A press is a double click when it follows the previous press at the same
 // place within the interval.
