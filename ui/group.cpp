@@ -42,12 +42,6 @@ void TGroup::SetCurrent(TView* view) {
   }
 }
 
-TView* TGroup::FirstSelectable() const {
-  for (TView* v : children_)
-    if ((v->options & ofSelectable) && !v->GetState(sfDisabled) && v->GetState(sfVisible)) return v;
-  return nullptr;
-}
-
 void TGroup::SelectNext(bool forwards) {
   const int n = static_cast<int>(children_.size());
   if (n == 0) return;

@@ -35,7 +35,6 @@ class TGroup : public TView {
   void SetCurrent(TView* view);
   // Moves the focus to the next (or previous) selectable view, wrapping.
   void SelectNext(bool forwards);
-  TView* FirstSelectable() const;
 
   void Draw() override;
   void HandleEvent(TEvent& event) override;

@@ -17,7 +17,6 @@ class TLabel : public TView {
   void HandleEvent(TEvent& event) override;
   TPalette GetPalette() const override;
 
-  TView* Link() const { return link_; }
   bool Light() const { return light_; }
 
  private:

@@ -48,8 +48,6 @@ class TMenuBar : public TView {
   uint16_t Execute(int index);
 
   const std::vector<TSubMenu>& Menus() const { return menus_; }
-  int OpenMenu() const { return open_; }
-  int CurrentItem() const { return item_; }
   // The column of a title on the bar, and the title under column x (or -1).
   int TitleX(int index) const;
   int TitleAt(int x) const;

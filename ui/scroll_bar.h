@@ -17,9 +17,7 @@ class TScrollBar : public TView {
 
   // Sets the parameters without telling the owner.
   void SetParams(int value, int min, int max, int page_step, int arrow_step);
-  void SetValue(int value) { SetParams(value, min_, max_, page_step_, arrow_step_); }
   int Value() const { return value_; }
-  int Min() const { return min_; }
   int Max() const { return max_; }
   bool Vertical() const { return size.x == 1; }
 

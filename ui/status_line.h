@@ -38,7 +38,6 @@ class TStatusLine : public TView {
   void Update(uint16_t help_ctx);
 
   const TStatusDef* Current() const { return current_; }
-  uint16_t Context() const { return context_; }
 
  private:
   const TStatusItem* ItemAt(int x) const;

@@ -11,13 +11,6 @@ int CStrLen(std::string_view text) {
   return n;
 }
 
-std::string CStrText(std::string_view text) {
-  std::string out;
-  for (char c : text)
-    if (c != '~') out += c;
-  return out;
-}
-
 char HotKey(std::string_view text) {
   const size_t p = text.find('~');
   if (p == std::string_view::npos || p + 1 >= text.size()) return 0;

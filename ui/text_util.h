@@ -9,8 +9,6 @@ namespace nork {
 
 // Length of the text as shown (tildes not counted).
 int CStrLen(std::string_view text);
-// The shown text without its tildes.
-std::string CStrText(std::string_view text);
 // The upper-case highlighted letter, or 0 when there is none.
 char HotKey(std::string_view text);
 // True when key (a plain character or an Alt key) selects the hot key of text.

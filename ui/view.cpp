@@ -198,10 +198,6 @@ void TView::SetCommandSet(const TCommandSet& disabled) {
   g_command_set_changed = true;
 }
 
-TCommandSet TView::DisabledCommands() {
-  return g_disabled;
-}
-
 bool TView::TakeCommandSetChanged() {
   return std::exchange(g_command_set_changed, false);
 }

@@ -91,7 +91,6 @@ class TView {
   void SetBounds(const TRect& bounds);
   bool GetState(uint16_t flag) const { return (state & flag) == flag; }
   void Show() { SetState(sfVisible, true); }
-  void Hide() { SetState(sfVisible, false); }
   // Makes this view its owner's current view (and so focuses it when the
   // owner is focused). Does nothing for a view that cannot be selected.
   void Select();
@@ -121,7 +120,6 @@ class TView {
   static void EnableCommand(uint16_t command);
   static void DisableCommand(uint16_t command);
   static void SetCommandSet(const TCommandSet& disabled);
-  static TCommandSet DisabledCommands();
   // True once after the set has changed (the application then broadcasts
   // cmCommandSetChanged).
   static bool TakeCommandSetChanged();
