@@ -135,7 +135,10 @@ TEST(MenuTerminal, SmallerThan80x25AsksForALargerScreen) {
   tmux.Resize(60, 20);
   ASSERT_TRUE(tmux.WaitFor(ask)) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("Select source files"), std::string::npos) << tmux.Screen();
-  tmux.Keys({"Escape"});  // ignored
+  // Ignored while the screen is too small. (Not a lone Escape: the program
+  // waits for the rest of a sequence after it, and on a busy machine that wait
+  // can outlast the resize below.)
+  tmux.Keys({"Enter"});
   tmux.Resize(80, 25);
   ASSERT_TRUE(tmux.WaitFor("Select source files")) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("doc.txt"), std::string::npos) << tmux.Screen();
