@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace nork {
 
@@ -30,7 +31,8 @@ int TextFile::Open(const std::string& name, int flags) {
     return EISDIR;
   }
   fd_ = fd;
-  buffer_.resize(kBufferSize);
+  // Not zero-filled: only the bytes read or written are ever touched.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   return 0;
 }
 
@@ -48,15 +50,14 @@ int TextFile::Close() {
   if (writing_ && !Flush()) code = write_error_;
   if (::close(fd_) != 0 && code == 0) code = errno;
   fd_ = -1;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_.reset();
   return code;
 }
 
 bool TextFile::Fill() {
   if (at_eof_ || !IsOpen() || writing_) return false;
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
@@ -130,7 +131,7 @@ size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   size_t n = 0;
   while (n < max) {
     if (pos_ >= end_ && !Fill()) break;
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     const size_t want = std::min(max - n, end_ - pos_);
     const size_t k = RunBefore(start, want, mark);
     std::memcpy(out + n, start, k);
@@ -163,7 +164,7 @@ bool TextFile::Flush() {
   if (!IsOpen() || !writing_) return write_error_ == 0;
   size_t done = 0;
   while (done < pos_ && write_error_ == 0) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, pos_ - done);
+    const ssize_t n = ::write(fd_, buffer_.get() + done, pos_ - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -182,9 +183,9 @@ bool TextFile::Write(std::string_view bytes) {
     return false;
   }
   while (!bytes.empty()) {
-    if (pos_ == buffer_.size() && !Flush()) return false;
-    const size_t k = std::min(bytes.size(), buffer_.size() - pos_);
-    std::memcpy(buffer_.data() + pos_, bytes.data(), k);
+    if (pos_ == kBufferSize && !Flush()) return false;
+    const size_t k = std::min(bytes.size(), kBufferSize - pos_);
+    std::memcpy(buffer_.get() + pos_, bytes.data(), k);
     pos_ += k;
     bytes.remove_prefix(k);
   }
@@ -192,8 +193,8 @@ bool TextFile::Write(std::string_view bytes) {
 }
 
 bool TextFile::WriteLine(size_t indent, std::string_view text) {
-  if (IsOpen() && writing_ && buffer_.size() - pos_ > indent + text.size()) {
-    char* at = buffer_.data() + pos_;
+  if (IsOpen() && writing_ && kBufferSize - pos_ > indent + text.size()) {
+    char* at = buffer_.get() + pos_;
     std::memset(at, ' ', indent);
     std::memcpy(at + indent, text.data(), text.size());
     at[indent + text.size()] = '\n';

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace nork {
 
@@ -75,9 +75,9 @@ class TextFile {
   int fd_ = -1;
   bool writing_ = false;
   std::string name_;
-  std::vector<char> buffer_;
-  size_t pos_ = 0;  // next byte to read, or bytes buffered for writing
-  size_t end_ = 0;  // bytes valid in the read buffer
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open
+  size_t pos_ = 0;                  // next byte to read, or bytes buffered for writing
+  size_t end_ = 0;                  // bytes valid in the read buffer
   bool at_eof_ = false;
   int write_error_ = 0;
 };

@@ -29,7 +29,8 @@ bool Occupied(SP_STRING s) {
 }  // namespace
 
 void SP_INIT() {
-  if (!g_space) g_space = std::make_unique<char[]>(kStringSpaceSize);
+  // Not zero-filled: a position is written before it is occupied.
+  if (!g_space) g_space = std::make_unique_for_overwrite<char[]>(kStringSpaceSize);
   g_used = 0;
   g_buffer = TEXT_LINE{BlankText(), 0};
 }
