@@ -61,6 +61,7 @@ bool TextFile::Fill() {
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
+      next_lf_.at = next_cr_.at = next_mark_.at = kUnknown;
       return true;
     }
     if (n == 0) {
@@ -73,15 +74,9 @@ bool TextFile::Fill() {
   }
 }
 
-int TextFile::Peek() {
-  if (pos_ >= end_ && !Fill()) return kEndOfFile;
+int TextFile::PeekAfterFill() {
+  if (!Fill()) return kEndOfFile;
   return static_cast<unsigned char>(buffer_[pos_]);
-}
-
-int TextFile::Get() {
-  const int c = Peek();
-  if (c != kEndOfFile) ++pos_;
-  return c;
 }
 
 bool TextFile::AtLineEnd() {
@@ -100,56 +95,43 @@ void TextFile::SkipLine() {
   }
 }
 
-namespace {
-
-constexpr uint64_t kEveryByte = ~uint64_t{0} / 255;  // 0x0101...01
-
-// True when one of the 8 bytes of `word` is below `bound` (at most 128).
-constexpr bool HasByteBelow(uint64_t word, uint64_t bound) {
-  return ((word - kEveryByte * bound) & ~word & (kEveryByte * 128)) != 0;
-}
-
-// The length of the run of bytes at `start`, at most `want`, that holds no
-// carriage return, line feed or `mark`. Eight bytes are tested at once while
-// none of them is as low as the lowest byte that could stop the run.
-size_t RunBefore(const char* start, size_t want, char mark) {
-  const uint64_t bound = std::max<uint64_t>('\r', static_cast<unsigned char>(mark)) + 1;
-  size_t k = 0;
-  if (bound <= 128) {
-    for (uint64_t word; k + 8 <= want; k += 8) {
-      std::memcpy(&word, start + k, 8);
-      if (HasByteBelow(word, bound)) break;
-    }
+size_t TextFile::NextInBuffer(NextByte& next) {
+  if (next.at == kUnknown || next.at < pos_) {
+    const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
+    next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
   }
-  while (k < want && start[k] != '\r' && start[k] != '\n' && start[k] != mark) ++k;
-  return k;
+  return next.at;
 }
 
-}  // namespace
+size_t TextFile::LineStop(char mark) {
+  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  return std::min({NextInBuffer(next_lf_), NextInBuffer(next_cr_), NextInBuffer(next_mark_)});
+}
 
 size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   size_t n = 0;
   while (n < max) {
     if (pos_ >= end_ && !Fill()) break;
-    const char* start = buffer_.get() + pos_;
-    const size_t want = std::min(max - n, end_ - pos_);
-    const size_t k = RunBefore(start, want, mark);
-    std::memcpy(out + n, start, k);
+    const size_t k = std::min(LineStop(mark) - pos_, max - n);
+    std::memcpy(out + n, buffer_.get() + pos_, k);
     n += k;
     pos_ += k;
-    if (k < want) break;  // stopped at a line end or the mark
+    if (pos_ < end_) break;  // stopped at a line end, the mark or `max`
   }
   return n;
 }
 
 size_t TextFile::ReadLineUntil(char* out, size_t max, char mark) {
-  const size_t n = ReadLinePartUntil(out, max, mark);
-  if (n == max) {  // a long line: skip what does not fit
-    char rest[256];
-    while (ReadLinePartUntil(rest, sizeof rest, mark) == sizeof rest) {
-    }
+  size_t n = 0;
+  for (;;) {  // bytes beyond `max` are passed over
+    if (pos_ >= end_ && !Fill()) return n;
+    const size_t stop = LineStop(mark);
+    const size_t k = std::min(stop - pos_, max - n);
+    std::memcpy(out + n, buffer_.get() + pos_, k);
+    n += k;
+    pos_ = stop;
+    if (stop < end_) break;
   }
-  if (pos_ >= end_ && !Fill()) return n;
   if (buffer_[pos_] == '\r') {
     ++pos_;
     if (pos_ >= end_ && !Fill()) return n;
