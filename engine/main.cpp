@@ -1,7 +1,6 @@
 // NORK_2, the extraction engine: takes no arguments, reads NORK.INI in the
 // current directory, and ends with status 0 whether the run completes or stops.
 #include <cstdio>
-#include <iostream>
 #include <new>
 
 #include "engine/run_driver.h"
@@ -19,7 +18,6 @@ int RuntimeStop(const char* what) {
 }  // namespace
 
 int main() {
-  std::ios::sync_with_stdio(false);
   int status = 0;
   try {
     nork::RUN_ENGINE();
@@ -30,7 +28,8 @@ int main() {
   } catch (const std::bad_alloc&) {
     status = RuntimeStop("out of memory");
   }
-  std::cout.flush();
-  if (!std::cout && status == 0) status = RuntimeStop("cannot write to standard output");
+  if (!nork::FlushTerminal() && status == 0) {
+    status = RuntimeStop("cannot write to standard output");
+  }
   return status;
 }

@@ -44,6 +44,17 @@ int TextFile::OpenWrite(const std::string& name) {
   return Open(name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
+  if (IsOpen()) Close();
+  name_ = name;
+  pos_ = end_ = 0;
+  at_eof_ = false;
+  write_error_ = 0;
+  writing_ = true;
+  fd_ = fd;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
+
 int TextFile::Close() {
   if (!IsOpen()) return EBADF;
   int code = 0;

@@ -31,6 +31,9 @@ class TextFile {
   int OpenRead(const std::string& name);
   // Creates the file for writing, emptying an existing one.
   int OpenWrite(const std::string& name);
+  // Writes to a descriptor that is already open, such as standard output;
+  // `name` is used in messages. Close closes it.
+  void OpenDescriptorWrite(int fd, const std::string& name);
   // Writes what is buffered and closes; returns the first error met while
   // writing (a full disk shows here at the latest) or of the close itself.
   int Close();

@@ -29,7 +29,7 @@ bool SameContents(const std::string& a, const std::string& b) {
   const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
   const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
   bool same = fa >= 0 && fb >= 0;
-  constexpr size_t kChunk = 64 * 1024;
+  constexpr size_t kChunk = 16 * 1024;
   const auto ba = std::make_unique_for_overwrite<char[]>(kChunk);
   const auto bb = std::make_unique_for_overwrite<char[]>(kChunk);
   while (same) {

@@ -35,7 +35,7 @@ constexpr int32_t kWriteBatchRecords = 512;
 constexpr size_t kWriteBatchBytes = kWriteBatchRecords * kRecordSize;
 constexpr int32_t kBlockRecords = 64;
 constexpr size_t kBlockBytes = kBlockRecords * kRecordSize;
-constexpr size_t kCacheBlocks = 64;
+constexpr size_t kCacheBlocks = 8;
 
 struct CacheBlock {
   int32_t block = -1;   // block number held, -1 for none
