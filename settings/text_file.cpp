@@ -72,7 +72,7 @@ bool TextFile::Fill() {
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
-      next_lf_.at = next_cr_.at = next_mark_.at = kUnknown;
+      next_cr_.at = next_mark_.at = kUnknown;
       return true;
     }
     if (n == 0) {
@@ -116,7 +116,11 @@ size_t TextFile::NextInBuffer(NextByte& next) {
 
 size_t TextFile::LineStop(char mark) {
   if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
-  return std::min({NextInBuffer(next_lf_), NextInBuffer(next_cr_), NextInBuffer(next_mark_)});
+  // Carriage returns and marks are rare: their searches are mostly reused.
+  // The line feed is searched for only up to the nearer of the two.
+  const size_t rare = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
+  const void* lf = std::memchr(buffer_.get() + pos_, '\n', rare - pos_);
+  return lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) : rare;
 }
 
 size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {

@@ -83,7 +83,7 @@ class TextFile {
   // Where the next occurrence of `byte` stands in the read buffer, at or after
   // pos_: end_ when the buffered bytes hold none, kUnknown until searched. A
   // search is repeated only when the reading has passed its result, so each
-  // buffered byte is searched once for each byte that can end a line.
+  // buffered byte is searched at most once for it.
   struct NextByte {
     char byte;
     size_t at = kUnknown;
@@ -105,7 +105,6 @@ class TextFile {
   size_t end_ = 0;                  // bytes valid in the read buffer
   bool at_eof_ = false;
   int write_error_ = 0;
-  NextByte next_lf_{'\n'};
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
 };
