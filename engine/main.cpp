@@ -3,7 +3,6 @@
 // Exit status: 0 after a completed run, 1 after one with findings under
 // --strict, 2 after a stop, an unreadable input or a usage error.
 #include <cstdio>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -21,43 +20,48 @@ int RuntimeStop(const char* what) {
   return nork::kStatusFailed;
 }
 
+// Help and version go to standard output directly; no run has started.
+int Print(const std::string& text) {
+  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+    return RuntimeStop("cannot write to standard output");
+  }
+  return nork::kStatusCompleted;
+}
+
 int Run(const nork::EngineOptions& options) {
   switch (options.action) {
     case nork::EngineOptions::Action::kHelp:
-      std::cout << nork::HelpText();
-      return nork::kStatusCompleted;
+      return Print(nork::HelpText());
     case nork::EngineOptions::Action::kVersion:
-      std::cout << "NORK_2 " << NORK_VERSION << '\n';
-      return nork::kStatusCompleted;
+      return Print(std::string("NORK_2 ") + NORK_VERSION + "\n");
     case nork::EngineOptions::Action::kRun:
       break;
   }
+  int status = nork::kStatusFailed;
   try {
-    return nork::RUN_ENGINE(options);
+    status = nork::RUN_ENGINE(options);
   } catch (const nork::StopRun&) {
-    return nork::kStatusFailed;
+    status = nork::kStatusFailed;
   } catch (const nork::IoError& error) {
-    return RuntimeStop(error.what());
+    status = RuntimeStop(error.what());
   } catch (const std::bad_alloc&) {
-    return RuntimeStop("out of memory");
+    status = RuntimeStop("out of memory");
   }
+  if (!nork::FlushTerminal() && status != nork::kStatusFailed) {
+    status = RuntimeStop("cannot write to standard output");
+  }
+  return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   std::string error;
   const std::optional<nork::EngineOptions> options =
       nork::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "NORK_2: " << error << '\n' << nork::UsageText();
+    std::fputs(("NORK_2: " + error + "\n" + nork::UsageText()).c_str(), stderr);
     return nork::kStatusFailed;
   }
-  int status = Run(*options);
-  std::cout.flush();
-  if (!std::cout && status != nork::kStatusFailed) {
-    status = RuntimeStop("cannot write to standard output");
-  }
-  return status;
+  return Run(*options);
 }

@@ -1,13 +1,22 @@
 #include "settings/file_access.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 #include <string>
 
 namespace nork {
 namespace {
 
-std::ostream* g_terminal = nullptr;
+std::ostream* g_terminal = nullptr;  // a test's stream, or nullptr
+
+// Standard output, opened at its first line.
+TextFile& StandardOutput() {
+  static TextFile out;
+  if (!out.IsOpen()) out.OpenDescriptorWrite(STDOUT_FILENO, "standard output");
+  return out;
+}
 
 int16_t ToCode(int error) {
   return static_cast<int16_t>(std::min(error, 32767));
@@ -20,18 +29,22 @@ void StopDiskFull() {
   STOP_RUN();
 }
 
-std::ostream& Terminal() {
-  return g_terminal ? *g_terminal : std::cout;
-}
-
 void SetTerminal(std::ostream* out) {
   g_terminal = out;
 }
 
 void TerminalLine(std::string_view text) {
-  std::ostream& out = Terminal();
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.put('\n');
+  if (g_terminal == nullptr) {
+    StandardOutput().WriteLine(0, text);  // a failure shows in FlushTerminal
+    return;
+  }
+  g_terminal->write(text.data(), static_cast<std::streamsize>(text.size()));
+  g_terminal->put('\n');
+}
+
+bool FlushTerminal() {
+  if (g_terminal != nullptr) return static_cast<bool>(g_terminal->flush());
+  return StandardOutput().Flush();
 }
 
 void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, int16_t& code,
@@ -74,7 +87,7 @@ void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n) {
 }
 
 void STOP_RUN() {
-  Terminal().flush();
+  FlushTerminal();
   throw StopRun{};
 }
 

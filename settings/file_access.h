@@ -16,11 +16,14 @@ namespace nork {
 // Deliberately not a std::exception, so that no general handler swallows it.
 struct StopRun {};
 
-// The terminal: standard output unless a test redirects it.
-std::ostream& Terminal();
+// The terminal: standard output, written through a buffer, unless a test
+// redirects it to a stream.
 void SetTerminal(std::ostream* out);  // nullptr restores standard output
 // Writes one line (text, then a line end) on the terminal.
 void TerminalLine(std::string_view text);
+// Writes out what the terminal holds; false when a write to standard output
+// has failed in the run.
+bool FlushTerminal();
 
 inline constexpr std::string_view kDiskFullLine =
     "Error: disk full. NoRK will stop. Take care of more disk space next time.";

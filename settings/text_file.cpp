@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace nork {
 
@@ -30,7 +31,8 @@ int TextFile::Open(const std::string& name, int flags) {
     return EISDIR;
   }
   fd_ = fd;
-  buffer_.resize(kBufferSize);
+  // Not zero-filled: only the bytes read or written are ever touched.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   return 0;
 }
 
@@ -42,24 +44,35 @@ int TextFile::OpenWrite(const std::string& name) {
   return Open(name, O_WRONLY | O_CREAT | O_TRUNC);
 }
 
+void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
+  if (IsOpen()) Close();
+  name_ = name;
+  pos_ = end_ = 0;
+  at_eof_ = false;
+  write_error_ = 0;
+  writing_ = true;
+  fd_ = fd;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+}
+
 int TextFile::Close() {
   if (!IsOpen()) return EBADF;
   int code = 0;
   if (writing_ && !Flush()) code = write_error_;
   if (::close(fd_) != 0 && code == 0) code = errno;
   fd_ = -1;
-  buffer_.clear();
-  buffer_.shrink_to_fit();
+  buffer_.reset();
   return code;
 }
 
 bool TextFile::Fill() {
   if (at_eof_ || !IsOpen() || writing_) return false;
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t n = ::read(fd_, buffer_.get(), kBufferSize);
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
+      next_cr_.at = next_mark_.at = kUnknown;
       return true;
     }
     if (n == 0) {
@@ -72,15 +85,9 @@ bool TextFile::Fill() {
   }
 }
 
-int TextFile::Peek() {
-  if (pos_ >= end_ && !Fill()) return kEndOfFile;
+int TextFile::PeekAfterFill() {
+  if (!Fill()) return kEndOfFile;
   return static_cast<unsigned char>(buffer_[pos_]);
-}
-
-int TextFile::Get() {
-  const int c = Peek();
-  if (c != kEndOfFile) ++pos_;
-  return c;
 }
 
 bool TextFile::AtLineEnd() {
@@ -99,61 +106,49 @@ void TextFile::SkipLine() {
   }
 }
 
-namespace {
-
-constexpr uint64_t kEveryByte = ~uint64_t{0} / 255;  // 0x0101...01
-
-// True when one of the 8 bytes of `word` is below `bound` (at most 128).
-constexpr bool HasByteBelow(uint64_t word, uint64_t bound) {
-  return ((word - kEveryByte * bound) & ~word & (kEveryByte * 128)) != 0;
-}
-
-// The length of the run of bytes at `start`, at most `want`, that holds no
-// carriage return, line feed or `mark`. Eight bytes are tested at once while
-// none of them is as low as the lowest byte that could stop the run.
-size_t RunBefore(const char* start, size_t want, char mark) {
-  const uint64_t bound = std::max<uint64_t>('\r', static_cast<unsigned char>(mark)) + 1;
-  size_t k = 0;
-  if (bound <= 128) {
-    for (uint64_t word; k + 8 <= want; k += 8) {
-      std::memcpy(&word, start + k, 8);
-      if (HasByteBelow(word, bound)) break;
-    }
+size_t TextFile::NextInBuffer(NextByte& next) {
+  if (next.at == kUnknown || next.at < pos_) {
+    const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
+    next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
   }
-  while (k < want && start[k] != '\r' && start[k] != '\n' && start[k] != mark) ++k;
-  return k;
+  return next.at;
 }
 
-}  // namespace
+size_t TextFile::LineStop(char mark) {
+  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  // Carriage returns and marks are rare: their searches are mostly reused.
+  // The line feed is searched for only up to the nearer of the two.
+  const size_t rare = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
+  const void* lf = std::memchr(buffer_.get() + pos_, '\n', rare - pos_);
+  return lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) : rare;
+}
 
 size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   size_t n = 0;
   while (n < max) {
     if (pos_ >= end_ && !Fill()) break;
-    const char* start = buffer_.data() + pos_;
-    const size_t want = std::min(max - n, end_ - pos_);
-    const size_t k = RunBefore(start, want, mark);
-    std::memcpy(out + n, start, k);
+    const size_t k = std::min(LineStop(mark) - pos_, max - n);
+    std::memcpy(out + n, buffer_.get() + pos_, k);
     n += k;
     pos_ += k;
-    if (k < want) break;  // stopped at a line end or the mark
+    if (pos_ < end_) break;  // stopped at a line end, the mark or `max`
   }
   return n;
 }
 
 size_t TextFile::ReadLineUntil(char* out, size_t max, char mark, bool* cut) {
-  const size_t n = ReadLinePartUntil(out, max, mark);
-  bool skipped = false;
-  if (n == max) {  // a long line: skip what does not fit
-    char rest[256];
-    size_t k;
-    while ((k = ReadLinePartUntil(rest, sizeof rest, mark)) > 0) {
-      skipped = true;
-      if (k < sizeof rest) break;
-    }
+  size_t n = 0;
+  if (cut != nullptr) *cut = false;
+  for (;;) {  // bytes beyond `max` are passed over
+    if (pos_ >= end_ && !Fill()) return n;
+    const size_t stop = LineStop(mark);
+    const size_t k = std::min(stop - pos_, max - n);
+    if (cut != nullptr && k < stop - pos_) *cut = true;
+    std::memcpy(out + n, buffer_.get() + pos_, k);
+    n += k;
+    pos_ = stop;
+    if (stop < end_) break;
   }
-  if (cut != nullptr) *cut = skipped;
-  if (pos_ >= end_ && !Fill()) return n;
   if (buffer_[pos_] == '\r') {
     ++pos_;
     if (pos_ >= end_ && !Fill()) return n;
@@ -168,7 +163,7 @@ bool TextFile::Flush() {
   if (!IsOpen() || !writing_) return write_error_ == 0;
   size_t done = 0;
   while (done < pos_ && write_error_ == 0) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, pos_ - done);
+    const ssize_t n = ::write(fd_, buffer_.get() + done, pos_ - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -187,9 +182,9 @@ bool TextFile::Write(std::string_view bytes) {
     return false;
   }
   while (!bytes.empty()) {
-    if (pos_ == buffer_.size() && !Flush()) return false;
-    const size_t k = std::min(bytes.size(), buffer_.size() - pos_);
-    std::memcpy(buffer_.data() + pos_, bytes.data(), k);
+    if (pos_ == kBufferSize && !Flush()) return false;
+    const size_t k = std::min(bytes.size(), kBufferSize - pos_);
+    std::memcpy(buffer_.get() + pos_, bytes.data(), k);
     pos_ += k;
     bytes.remove_prefix(k);
   }
@@ -197,8 +192,8 @@ bool TextFile::Write(std::string_view bytes) {
 }
 
 bool TextFile::WriteLine(size_t indent, std::string_view text) {
-  if (IsOpen() && writing_ && buffer_.size() - pos_ > indent + text.size()) {
-    char* at = buffer_.data() + pos_;
+  if (IsOpen() && writing_ && kBufferSize - pos_ > indent + text.size()) {
+    char* at = buffer_.get() + pos_;
     std::memset(at, ' ', indent);
     std::memcpy(at + indent, text.data(), text.size());
     at[indent + text.size()] = '\n';

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace nork {
 
@@ -31,6 +31,9 @@ class TextFile {
   int OpenRead(const std::string& name);
   // Creates the file for writing, emptying an existing one.
   int OpenWrite(const std::string& name);
+  // Writes to a descriptor that is already open, such as standard output;
+  // `name` is used in messages. Close closes it.
+  void OpenDescriptorWrite(int fd, const std::string& name);
   // Writes what is buffered and closes; returns the first error met while
   // writing (a full disk shows here at the latest) or of the close itself.
   int Close();
@@ -38,8 +41,14 @@ class TextFile {
   const std::string& Name() const { return name_; }
 
   // Reading. A read error raises IoError.
-  int Peek();  // next byte (0..255) or kEndOfFile, not consumed
-  int Get();   // next byte (0..255) or kEndOfFile
+  // The next byte (0..255) or kEndOfFile, not consumed.
+  int Peek() { return pos_ < end_ ? static_cast<unsigned char>(buffer_[pos_]) : PeekAfterFill(); }
+  // The next byte (0..255) or kEndOfFile.
+  int Get() {
+    const int c = Peek();
+    if (c != kEndOfFile) ++pos_;
+    return c;
+  }
   bool AtEnd() { return Peek() == kEndOfFile; }
   // True at the end of the file or before a carriage return or line feed.
   bool AtLineEnd();
@@ -70,17 +79,35 @@ class TextFile {
  private:
   static constexpr size_t kBufferSize = 64 * 1024;
 
+  static constexpr size_t kUnknown = ~size_t{0};
+
+  // Where the next occurrence of `byte` stands in the read buffer, at or after
+  // pos_: end_ when the buffered bytes hold none, kUnknown until searched. A
+  // search is repeated only when the reading has passed its result, so each
+  // buffered byte is searched at most once for it.
+  struct NextByte {
+    char byte;
+    size_t at = kUnknown;
+  };
+
   bool Fill();
+  int PeekAfterFill();
   int Open(const std::string& name, int flags);
+  size_t NextInBuffer(NextByte& next);
+  // Where the current line's text stops in the buffer: at its line end, at
+  // `mark`, or at end_ when it goes on past the buffered bytes.
+  size_t LineStop(char mark);
 
   int fd_ = -1;
   bool writing_ = false;
   std::string name_;
-  std::vector<char> buffer_;
-  size_t pos_ = 0;  // next byte to read, or bytes buffered for writing
-  size_t end_ = 0;  // bytes valid in the read buffer
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open
+  size_t pos_ = 0;                  // next byte to read, or bytes buffered for writing
+  size_t end_ = 0;                  // bytes valid in the read buffer
   bool at_eof_ = false;
   int write_error_ = 0;
+  NextByte next_cr_{'\r'};
+  NextByte next_mark_{'\0'};
 };
 
 }  // namespace nork

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes one literate document in three syntaxes, for timing NORK_2 beside two peer tools.
 
-    make_documents.py LINES DIR
+    make_documents.py [--long-names] LINES DIR
 
 writes into DIR:
   doc.txt   the document in NORK_2's default syntax, exactly LINES lines (nork/NORK.INI reads it)
@@ -17,6 +17,10 @@ pieces and every seventh in three; the later pieces stand further down the docum
 piece stands a paragraph of prose as long as its code. Code lines never end in blanks, no code
 line is blank, and no fragment ends with a use, so the three syntaxes produce byte-identical output.
 
+With --long-names every name is about 40 name characters long and the tree is as large as the
+line count and the name budget (LONG_NAME_BUDGET characters, the name space nearly full at the
+largest scale) allow; the lines that are left are prose.
+
 NORK_2's limits: at most 30,000 stored lines (command lines, code lines and END lines of the
 stubs) and 65,000 characters of names and option values in the string space. The generator
 counts both for the document it writes and refuses to write one that crosses either limit.
@@ -28,18 +32,29 @@ from pathlib import Path
 
 STORED_LINES_LIMIT = 30_000
 NAME_CHARS_LIMIT = 65_000
+LONG_NAME_BUDGET = 60_000
 END_STRING = "ENDOF"
 
 VERBS = ["Compute", "Collect", "Check", "Update", "Prepare", "Report", "Merge", "Scale"]
 NOUNS = ["totals", "limits", "counters", "buffers", "weights", "offsets", "ranges", "flags"]
+ADJECTIVES = ["outstanding", "accumulated", "intermediate", "provisional", "transferred",
+              "unconfirmed", "compensated", "distributed"]
+THINGS = ["measurement", "transaction", "allocation", "calibration", "description",
+          "registration", "subscription", "verification"]
 PROSE_WORDS = ("the value of each counter is kept in its own variable and the loop below "
                "walks over every entry once before the results are handed to the caller "
                "which then decides what to print and where the next part takes over").split()
 
 
+LONG_NAMES = False
+
+
 def fragment_name(node):
     if node == 0:
         return "Main program"
+    if LONG_NAMES:  # 38 to 42 name characters
+        return (f"{VERBS[node % 8]} {ADJECTIVES[(node // 8) % 8]} {NOUNS[(node // 64) % 8]} "
+                f"of {THINGS[(node // 512) % 8]} {node}")
     return f"{VERBS[node % 8]} {NOUNS[(node // 8) % 8]} {node}"
 
 
@@ -191,12 +206,19 @@ def nork_lines(blocks):
     return len(render(blocks, nork_piece))
 
 
+def fits(blocks, target):
+    if nork_lines(blocks) > target:
+        return False
+    return not LONG_NAMES or limits(blocks)[1] <= LONG_NAME_BUDGET
+
+
 def fit(target):
-    """The largest tree whose document fits in target lines; prose fills the rest."""
+    """The largest tree whose document fits in target lines (and, with long names, in the name
+    budget); prose fills the rest."""
     low, high = 1, target
     while low < high:
         mid = (low + high + 1) // 2
-        if nork_lines(document(mid)) <= target:
+        if fits(document(mid), target):
             low = mid
         else:
             high = mid - 1
@@ -237,9 +259,14 @@ def write(path, lines):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: make_documents.py LINES DIR")
-    target, out_dir = int(sys.argv[1]), Path(sys.argv[2])
+    global LONG_NAMES
+    args = sys.argv[1:]
+    if args[:1] == ["--long-names"]:
+        LONG_NAMES = True
+        args = args[1:]
+    if len(args) != 2:
+        sys.exit("usage: make_documents.py [--long-names] LINES DIR")
+    target, out_dir = int(args[0]), Path(args[1])
     nodes, blocks = fit(target)
     stored, chars = limits(blocks)
     if stored > STORED_LINES_LIMIT or chars > NAME_CHARS_LIMIT:

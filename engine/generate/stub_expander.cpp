@@ -109,8 +109,9 @@ void ExpandFilled(SLOT& q, EXPANSION_STATE& state) {
 
 }  // namespace
 
+// The value's first two characters are "ON".
 bool OptionOn(SP_STRING value) {
-  return SP_GET_CHAR(1, value) == 'O' && SP_GET_CHAR(2, value) == 'N';
+  return SP_VIEW(value).starts_with("ON");
 }
 
 std::string LineNumberComment(int32_t line_number, std::string_view file_spec,

@@ -10,12 +10,9 @@
 namespace nork {
 namespace {
 
-// Period, digits and letters.
-std::array<bool, 256> g_name_set{};
-
-bool InNameSet(char c) {
-  return g_name_set[static_cast<unsigned char>(c)];
-}
+// For every character: itself upper-cased when it is a name character
+// (period, digits, letters), NUL otherwise.
+std::array<char, 256> g_name_char{};
 
 // FT_GET_CHAR with its check inline: positions 1 to the line's length are
 // read directly, any other position goes to FT_GET_CHAR, which stops the run.
@@ -24,7 +21,7 @@ inline char CharAt(const LINE_RECORD& line, int16_t i) {
   return line.text[static_cast<size_t>(i) - 1];
 }
 
-// UP_CASE, inline for the name scan.
+// UP_CASE, inline for the end test.
 inline char UpCase(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -33,42 +30,71 @@ void Warn(std::string_view tag, const LINE_RECORD& line) {
   DIAGNOST_ENTRY(kWarning, tag, line, kEmptySegment, MakeTextLine(""));
 }
 
-// Positions first..first+len-1 of line equal the bracket's characters.
-bool MatchesAt(const LINE_RECORD& line, int16_t first, const TEXT_LINE& bracket) {
-  for (int16_t j = 0; j < bracket.length; ++j) {
-    if (CharAt(line, static_cast<int16_t>(first + j)) != bracket.text[j]) return false;
+// The characters of `text` from index `at` on equal the bracket's; `text` is
+// long enough to hold it there. Most lines differ in their first character.
+bool MatchesAt(std::string_view text, size_t at, const TEXT_LINE& bracket) {
+  for (size_t j = 0; j < static_cast<size_t>(bracket.length); ++j) {
+    if (text[at + j] != bracket.text[j]) return false;
   }
   return true;
 }
 
-// Appends the name characters of positions k..m to the collecting buffer
-// until the first option marker, whose position goes into the line.
-void ScanName(SCAN_RESULT& result, LINE_RECORD& line, int16_t k, int16_t m,
-              const SETTINGS& settings) {
-  for (int16_t i = k; i <= m && !result.marker_seen; ++i) {
-    const char c = CharAt(line, i);
-    if (c == settings.OPTION_MARKER) {
-      result.marker_seen = true;
-      line.marker_position = i;
-    } else if (InNameSet(c)) {
-      SP_ADD_BUFFER_CHAR(UpCase(c));
-    }
+// Collects the name characters of `span` (positions k..m of line, k >= 1)
+// up to the first option marker, whose position goes into the line. The
+// collected name, upper-cased, goes to the collecting buffer and into `name`.
+void ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int16_t k,
+              const SETTINGS& settings, TEXT_LINE& name) {
+  const size_t marker = span.find(settings.OPTION_MARKER);
+  name.length = 0;
+  for (const char c : span.substr(0, marker)) {
+    const char upper = g_name_char[static_cast<unsigned char>(c)];
+    if (upper == '\0') continue;
+    SP_ADD_BUFFER_CHAR(upper);
+    name.text[static_cast<size_t>(name.length++)] = upper;
+  }
+  if (marker != std::string_view::npos) {
+    result.marker_seen = true;
+    line.marker_position = static_cast<int16_t>(k + static_cast<int16_t>(marker));
   }
 }
 
-// The collected name begins with the END string, case ignored.
-bool BeginsWithEndString(const SETTINGS& settings) {
-  for (int16_t j = 1; j <= settings.END_STRING.length; ++j) {
-    if (UP_CASE(SP_GET_BUFFER_CHAR(j)) != UP_CASE(settings.END_STRING.text[j - 1])) return false;
+// The collected name begins with the END string, case ignored; positions past
+// the name compare as NUL.
+bool BeginsWithEndString(const TEXT_LINE& name, const SETTINGS& settings) {
+  for (int16_t j = 0; j < settings.END_STRING.length; ++j) {
+    const char c = j < name.length ? name.text[static_cast<size_t>(j)] : '\0';
+    if (c != UpCase(settings.END_STRING.text[static_cast<size_t>(j)])) return false;
   }
   return true;
+}
+
+// A line cut at 132 characters that opens like a command line is read as one:
+// its command character and closing bracket, lost with the rest of the line,
+// are put back at the end of what was kept (over its last characters when the
+// line is full). The stub builder reports the line as too long.
+void RepairCutCommandLine(LINE_RECORD& line, const SETTINGS& settings) {
+  const int16_t a = settings.LEFT_COMMENT.length;
+  const int16_t b = settings.RIGHT_COMMENT.length;
+  const int16_t n = FT_GET_LENGTH(line);
+  const std::string_view text(line.text.data(), static_cast<size_t>(n));
+  if (n <= a || !MatchesAt(text, 0, settings.LEFT_COMMENT) ||
+      text[static_cast<size_t>(a)] != settings.COMMAND_CHAR ||
+      MatchesAt(text, static_cast<size_t>(n - b), settings.RIGHT_COMMENT)) {
+    return;
+  }
+  const int16_t kept = static_cast<int16_t>(std::min<int>(n, kFieldWidth - 1 - b));
+  line.text[static_cast<size_t>(kept)] = settings.COMMAND_CHAR;
+  std::copy_n(settings.RIGHT_COMMENT.text.begin(), b, line.text.begin() + kept + 1);
+  line.length = static_cast<int16_t>(kept + 1 + b);
 }
 
 }  // namespace
 
 void SCAN_LINE_INIT() {
-  g_name_set.fill(false);
-  for (int c = 0; c < 256; ++c) g_name_set[c] = IsNameChar(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    g_name_char[static_cast<size_t>(c)] = IsNameChar(ch) ? UP_CASE(ch) : '\0';
+  }
   ResetStubTables();
 }
 
@@ -81,23 +107,13 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
     result.line_class = PLAIN_LINE;
     return;
   }
-  const bool left = MatchesAt(line, 1, settings.LEFT_COMMENT);
-  // A line cut at 132 characters that opens like a command line is read as
-  // one: its command character and closing bracket, lost with the rest of the
-  // line, are put back at the end of what was kept (over its last characters
-  // when the line is full).
-  // The stub builder reports the line as too long.
-  if (left && FT_LINE_CUT(line) &&
-      CharAt(line, static_cast<int16_t>(a + 1)) == settings.COMMAND_CHAR &&
-      !MatchesAt(line, static_cast<int16_t>(n - b + 1), settings.RIGHT_COMMENT)) {
-    n = static_cast<int16_t>(std::min<int>(n, kFieldWidth - 1 - b));
-    line.text[static_cast<size_t>(n)] = settings.COMMAND_CHAR;
-    std::copy_n(settings.RIGHT_COMMENT.text.begin(), b, line.text.begin() + n + 1);
-    n = static_cast<int16_t>(n + 1 + b);
-    line.length = n;
-  }
+  if (FT_LINE_CUT(line)) RepairCutCommandLine(line, settings);
+  n = FT_GET_LENGTH(line);
   const int16_t m = static_cast<int16_t>(n - b);
-  const bool right = MatchesAt(line, static_cast<int16_t>(m + 1), settings.RIGHT_COMMENT);
+  // Position i is text[i - 1]; both brackets lie inside it, since n >= a + b.
+  const std::string_view text(line.text.data(), static_cast<size_t>(n));
+  const bool left = MatchesAt(text, 0, settings.LEFT_COMMENT);
+  const bool right = MatchesAt(text, static_cast<size_t>(m), settings.RIGHT_COMMENT);
   if (!left || !right) {
     if (left) Warn(tags::kNoRightBracket, line);
     if (right) Warn(tags::kNoLeftBracket, line);
@@ -123,13 +139,18 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
     return;
   }
 
-  if (well_formed) result.marker_seen = false;
-  ScanName(result, line, k, m, settings);
+  // Here marker_seen is false: a well-formed line starts a new command, and a
+  // bracketed one with the marker seen has returned above. Positions k..m lie
+  // inside the line, since CharAt(line, k) was read.
+  result.marker_seen = false;
+  TEXT_LINE name;
+  ScanName(result, line, text.substr(static_cast<size_t>(k) - 1, static_cast<size_t>(m - k + 1)), k,
+           settings, name);
   if (!well_formed) {
     result.line_class = BRACKET_LINE;
     return;
   }
-  result.line_class = BeginsWithEndString(settings) ? END_LINE : CMD_LINE;
+  result.line_class = BeginsWithEndString(name, settings) ? END_LINE : CMD_LINE;
 }
 
 void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <vector>
+#include <memory>
 
 namespace nork {
 namespace {
@@ -29,20 +29,22 @@ bool SameContents(const std::string& a, const std::string& b) {
   const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
   const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
   bool same = fa >= 0 && fb >= 0;
-  std::vector<char> ba(64 * 1024), bb(64 * 1024);
+  constexpr size_t kChunk = 16 * 1024;
+  const auto ba = std::make_unique_for_overwrite<char[]>(kChunk);
+  const auto bb = std::make_unique_for_overwrite<char[]>(kChunk);
   while (same) {
-    const ssize_t na = ::read(fa, ba.data(), ba.size());
+    const ssize_t na = ::read(fa, ba.get(), kChunk);
     if (na <= 0) {
-      same = na == 0 && ::read(fb, bb.data(), 1) == 0;
+      same = na == 0 && ::read(fb, bb.get(), 1) == 0;
       break;
     }
     size_t got = 0;
     while (got < static_cast<size_t>(na)) {
-      const ssize_t nb = ::read(fb, bb.data() + got, static_cast<size_t>(na) - got);
+      const ssize_t nb = ::read(fb, bb.get() + got, static_cast<size_t>(na) - got);
       if (nb <= 0) break;
       got += static_cast<size_t>(nb);
     }
-    same = got == static_cast<size_t>(na) && std::memcmp(ba.data(), bb.data(), got) == 0;
+    same = got == static_cast<size_t>(na) && std::memcmp(ba.get(), bb.get(), got) == 0;
   }
   if (fa >= 0) ::close(fa);
   if (fb >= 0) ::close(fb);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ constexpr size_t kMarkerOffset = 138;
 static_assert(kMarkerOffset + 2 == kRecordSize);
 
 // Records are written in batches and read back in blocks of consecutive
-// records, kept in a small cache indexed by block number.
+// records, kept in a small cache indexed by block number. Neither buffer is
+// obtained before it is needed nor filled beyond what is stored in it.
 constexpr int32_t kWriteBatchRecords = 512;
+constexpr size_t kWriteBatchBytes = kWriteBatchRecords * kRecordSize;
 constexpr int32_t kBlockRecords = 64;
-constexpr size_t kCacheBlocks = 64;
+constexpr size_t kBlockBytes = kBlockRecords * kRecordSize;
+constexpr size_t kCacheBlocks = 8;
 
 struct CacheBlock {
   int32_t block = -1;   // block number held, -1 for none
@@ -41,13 +45,13 @@ struct CacheBlock {
 struct Store {
   int fd = -1;
   std::string path;
-  int32_t count = 0;               // records stored
-  std::vector<uint16_t> high_ids;  // upper 16 bits of each record's line id
-  std::vector<char> pending;       // room for one batch of records
-  size_t pending_bytes = 0;        // records pending_first..count, not yet written
+  int32_t count = 0;                // records stored
+  std::vector<uint16_t> high_ids;   // upper 16 bits of each record's line id
+  std::unique_ptr<char[]> pending;  // room for one batch of records, once one is stored
+  size_t pending_bytes = 0;         // records pending_first..count, not yet written
   int32_t pending_first = 1;
-  bool write_failed = false;  // the disk-full stop was taken: nothing more is written
-  std::vector<char> cache;    // kCacheBlocks blocks of kBlockRecords records
+  bool write_failed = false;      // the disk-full stop was taken: nothing more is written
+  std::unique_ptr<char[]> cache;  // kCacheBlocks blocks, once a record is read from the file
   std::array<CacheBlock, kCacheBlocks> blocks;
   ST_SEGMENT cursor = kEmptySegment;
   int32_t cursor_position = 0;
@@ -89,7 +93,7 @@ void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
 
 // Writes the pending records at their offsets; false on any failure.
 bool WritePending() {
-  const char* data = g_store.pending.data();
+  const char* data = g_store.pending.get();
   size_t left = g_store.pending_bytes;
   off_t offset = static_cast<off_t>(g_store.pending_first) * kRecordSize;
   while (left > 0) {
@@ -109,11 +113,12 @@ bool WritePending() {
 }
 
 void StoreRecord(const LINE_RECORD& line) {
-  if (g_store.pending_bytes == g_store.pending.size() && !WritePending()) {
+  if (!g_store.pending) g_store.pending = std::make_unique_for_overwrite<char[]>(kWriteBatchBytes);
+  if (g_store.pending_bytes == kWriteBatchBytes && !WritePending()) {
     StopDiskFull();
   }
   ++g_store.count;
-  EncodeRecord(line, g_store.pending.data() + g_store.pending_bytes);
+  EncodeRecord(line, g_store.pending.get() + g_store.pending_bytes);
   g_store.pending_bytes += kRecordSize;
   g_store.high_ids.push_back(static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16));
 }
@@ -123,7 +128,9 @@ const char* CachedRecord(int32_t record) {
   const int32_t block = record / kBlockRecords;
   const size_t slot = static_cast<size_t>(block) % kCacheBlocks;
   CacheBlock& held = g_store.blocks[slot];
-  char* base = g_store.cache.data() + slot * kBlockRecords * kRecordSize;
+  if (!g_store.cache)
+    g_store.cache = std::make_unique_for_overwrite<char[]>(kCacheBlocks * kBlockBytes);
+  char* base = g_store.cache.get() + slot * kBlockBytes;
   const int32_t index = record % kBlockRecords;
   if (held.block != block || index >= held.records) {
     const int32_t first = block * kBlockRecords;
@@ -147,7 +154,7 @@ const char* CachedRecord(int32_t record) {
 const char* RecordBytes(int32_t record) {
   if (record < 1 || record > g_store.count) ReadFailure(record, "no such record");
   if (record >= g_store.pending_first) {
-    return g_store.pending.data() +
+    return g_store.pending.get() +
            static_cast<size_t>(record - g_store.pending_first) * kRecordSize;
   }
   return CachedRecord(record);
@@ -177,12 +184,9 @@ void ST_INIT() {
   }
   g_store.count = 0;
   g_store.high_ids.assign(1, 0);  // record 0 is never written
-  g_store.high_ids.reserve(kMaxStoredLines + 1);
-  g_store.pending.resize(kWriteBatchRecords * kRecordSize);
   g_store.pending_bytes = 0;
   g_store.pending_first = 1;
   g_store.write_failed = false;
-  g_store.cache.resize(kCacheBlocks * kBlockRecords * kRecordSize);
   g_store.blocks.fill(CacheBlock{});
   g_store.cursor = kEmptySegment;
   g_store.cursor_position = 0;

@@ -53,12 +53,12 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
   return ok ? 0 : (code != 0 ? code : int16_t{ENOENT});
 }
 
-// Reads up to 132 characters of the current source line into work and
+// Reads up to 132 characters of the current source line into text and
 // consumes the rest of the line with its end; a Ctrl-Z is left unread.
-int ReadSourceLine(Text132& work, bool& cut) {
+int ReadSourceLine(Text132& text, bool& cut) {
   cut = false;
   if (!g_source.IsOpen()) return 0;
-  return static_cast<int>(g_source.ReadLineUntil(work.data(), work.size(), kCtrlZ, &cut));
+  return static_cast<int>(g_source.ReadLineUntil(text.data(), text.size(), kCtrlZ, &cut));
 }
 
 // The entry of the file that supplied line id `id`; stops with `prefix`.
@@ -117,17 +117,17 @@ void FT_GET_LN(LINE_RECORD& line) {
   line.indent = 0;
   line.length = 0;
   line.marker_position = 0;
-  Text132 work;
+  // The line is read in place; its leading blanks are then moved out.
   bool cut = false;
-  const int n = ReadSourceLine(work, cut);
+  const int n = ReadSourceLine(line.text, cut);
   int p = 0;  // 0-based position of the first character kept
-  while (p < n - 1 && IsBlank(work[static_cast<size_t>(p)])) {
-    line.indent += work[static_cast<size_t>(p)] == kTab ? 8 - line.indent % 8 : 1;
+  while (p < n - 1 && IsBlank(line.text[static_cast<size_t>(p)])) {
+    line.indent += line.text[static_cast<size_t>(p)] == kTab ? 8 - line.indent % 8 : 1;
     ++p;
   }
   ++g_table.line_counter;
   const size_t kept = static_cast<size_t>(n - p);
-  std::memcpy(line.text.data(), work.data() + p, kept);
+  if (p > 0) std::memmove(line.text.data(), line.text.data() + p, kept);
   std::memset(line.text.data() + kept, ' ', line.text.size() - kept);
   if (n > 0) {
     int length = n - p;

@@ -29,7 +29,8 @@ bool Occupied(SP_STRING s) {
 }  // namespace
 
 void SP_INIT() {
-  if (!g_space) g_space = std::make_unique<char[]>(kStringSpaceSize);
+  // Not zero-filled: a position is written before it is occupied.
+  if (!g_space) g_space = std::make_unique_for_overwrite<char[]>(kStringSpaceSize);
   g_used = 0;
   g_buffer = TEXT_LINE{BlankText(), 0};
 }
@@ -87,9 +88,16 @@ int16_t SP_LENGTH_STR(SP_STRING s) {
   return static_cast<int16_t>(std::min(Length(s), 32767));
 }
 
+// The characters are appended as SP_ADD_CHAR appends them one by one, in one
+// copy; a buffer that does not fit stops the run as SP_ADD_CHAR would.
 void SP_BUFFER_TO_STR(SP_STRING& s) {
   SP_INIT_STR(s);
-  for (int i = 0; i < g_buffer.length; ++i) SP_ADD_CHAR(g_buffer.text[static_cast<size_t>(i)], s);
+  const int32_t length = g_buffer.length;
+  if (length == 0) return;
+  if (g_used + length > kStringSpaceSize) StopParameterFailure("SP-ADD-CHAR: ");
+  std::memcpy(g_space.get() + g_used, g_buffer.text.data(), static_cast<size_t>(length));
+  s = SP_STRING{g_used + 1, g_used + length};
+  g_used += length;
 }
 
 void SP_ADD_BUFFER_CHAR(char c) {
