@@ -45,8 +45,7 @@ void SettingsToMenuData(const SETTINGS& s, TMenuData& d) {
   d.Destination = Squeezed(s.DESTINATION, kMaxDestination);
   d.ReportFile = FileName(s.REPORT_FILE, kMaxFileSpec);
   d.SourceCount = ClampCount(s.INPUT_COUNT, kMaxInputFiles);
-  for (int i = 0; i < d.SourceCount; ++i)
-    d.Sources[i] = FileName(s.INPUT_FILES[i], kMaxFileSpec);
+  for (int i = 0; i < d.SourceCount; ++i) d.Sources[i] = FileName(s.INPUT_FILES[i], kMaxFileSpec);
   d.ExtractionMode = Squeezed(s.MODULES_MODE, kMaxExtractionMode);
   d.ModuleCount = ClampCount(s.MODULE_COUNT, kMaxModules);
   for (int i = 0; i < d.ModuleCount; ++i) {

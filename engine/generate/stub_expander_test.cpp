@@ -25,7 +25,6 @@ using testing::TempDir;
 // expands them into a module file in a temporary directory.
 class ExpandTest : public testing::GenerateTest {
  protected:
-
   // Reads the document; its lines are then known by their numbers from 1.
   void Document(std::string_view name, std::string_view text) {
     dir_.Write(name, text);

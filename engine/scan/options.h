@@ -7,14 +7,14 @@
 namespace nork {
 
 struct OPTIONS {
-  bool QUICK_FLAG;       // stub ends at a blank line
-  bool MULTIPLE_FLAG;    // slot takes several stubs
-  bool OPTIONAL_FLAG;    // slot may stay empty
+  bool QUICK_FLAG;     // stub ends at a blank line
+  bool MULTIPLE_FLAG;  // slot takes several stubs
+  bool OPTIONAL_FLAG;  // slot may stay empty
   bool OVERRULE_FLAG;
-  bool LEADER_FLAG;      // twin goes first
-  bool TRAILER_FLAG;     // twin goes last
-  bool SEPARATOR_FLAG;   // twin goes between the others
-  bool DEFAULT_FLAG;     // twin used only when alone
+  bool LEADER_FLAG;     // twin goes first
+  bool TRAILER_FLAG;    // twin goes last
+  bool SEPARATOR_FLAG;  // twin goes between the others
+  bool DEFAULT_FLAG;    // twin used only when alone
   bool LINENUMBER_FLAG;
   SP_STRING INDENT_VALUE;   // upper case, begins with ON or OFF
   SP_STRING FILE_NAME;      // case kept; makes the stub a main stub

@@ -19,18 +19,18 @@ struct STUB {
   SP_STRING name;      // upper case, may be empty
   ST_SEGMENT command;  // the command line and its continuation lines; never empty
   OPTIONS options;
-  SLOT* slots;         // leading record, slots, end record
-  STUB* twin;          // next stub of the same name (set by the analyser)
-  STUB* next;          // source order
-  uint8_t mark;        // working mark of the circularity check
+  SLOT* slots;   // leading record, slots, end record
+  STUB* twin;    // next stub of the same name (set by the analyser)
+  STUB* next;    // source order
+  uint8_t mark;  // working mark of the circularity check
 };
 
 struct SLOT {
   SP_STRING name;      // empty for a leading record
   ST_SEGMENT command;  // empty for a leading record; the END line for an end record
   OPTIONS options;
-  STUB* stub;          // the stub that fills the slot (set by the analyser)
-  ST_SEGMENT code;     // the code lines behind the slot
+  STUB* stub;       // the stub that fills the slot (set by the analyser)
+  ST_SEGMENT code;  // the code lines behind the slot
   SLOT* next;
 };
 

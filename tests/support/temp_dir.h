@@ -28,8 +28,8 @@ class TempDir {
   void Write(std::string_view name, std::string_view bytes) const {
     const std::filesystem::path file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(bytes.data(),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::string Read(std::string_view name) const { return ReadFile((path_ / name).string()); }
   bool Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
