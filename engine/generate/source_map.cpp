@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -96,18 +97,25 @@ std::string JsonString(std::string_view text) {
 
 namespace {
 
-// Appends "name": value and, unless last, ", ".
+// Appends "name": value and, unless last, ", ". Member names are the
+// format's own and need no escapes.
+void Key(std::string& out, std::string_view name) {
+  out += '"';
+  out += name;
+  out += "\": ";
+}
+
 void Member(std::string& out, std::string_view name, std::string_view value, bool last = false) {
-  AppendJsonString(out, name);
-  out += ": ";
+  Key(out, name);
   AppendJsonString(out, value);
   if (!last) out += ", ";
 }
 
 void Member(std::string& out, std::string_view name, int64_t value, bool last = false) {
-  AppendJsonString(out, name);
-  out += ": ";
-  out += std::to_string(value);
+  Key(out, name);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
   if (!last) out += ", ";
 }
 
