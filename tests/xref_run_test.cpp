@@ -305,7 +305,7 @@ TEST_P(Check, TellsEveryFindingInTheFormOfCompilers) {
 const std::string kFaultsCheck =
     "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
     "inserted. Add MULTIPLE to the slot or rename stubs.\n"
-    "faults.txt:6: error: open slot: no stub is named 'Missing part'\n"
+    "faults.txt:6: error: open slot: no stub fills 'Missing part'\n"
     "faults.txt:12: warning: 'kvget' and 'kv_get' (faults.txt:5) are one name\n"
     "faults.txt:19: note: twins of 'Declarations' go in the order faults.txt:19, faults.txt:16; in "
     "the documents: faults.txt:16, faults.txt:19\n"
@@ -336,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                           1,
                           "greet.txt:13: error: Several stubs of this name fill a slot without "
                           "MULTIPLE; all are inserted. Add MULTIPLE to the slot or rename stubs.\n"
-                          "greet.txt:14: error: open slot: no stub is named 'Say goodbye'\n"},
+                          "greet.txt:14: error: open slot: no stub fills 'Say goodbye'\n"},
                       CheckCase{"NoSettings", "c", {"--settings", "NONE.INI"}, 2, ""}),
     [](const auto& info) { return info.param.name; });
 

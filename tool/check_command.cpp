@@ -38,9 +38,8 @@ std::string ModuleList(const RunView& view, const std::vector<size_t>& modules) 
 
 void OpenSlots(const RunView& view, std::vector<Location>& out) {
   for (const SlotUse& use : view.open_slots) {
-    out.push_back(
-        At(use.slot->command, kSeverityError,
-           "open slot: no stub is named " + Quote(SpellingOf(*use.slot, *view.settings))));
+    out.push_back(At(use.slot->command, kSeverityError,
+                     "open slot: no stub fills " + Quote(SpellingOf(*use.slot, *view.settings))));
   }
 }
 
