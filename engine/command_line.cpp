@@ -43,6 +43,10 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
       options.action = EngineOptions::Action::kVersion;
     } else if (arg == "--strict") {
       options.strict = true;
+    } else if (arg == "--locations") {
+      options.locations = true;
+    } else if (arg == "--map") {
+      options.map = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
     } else if (IsOption(arg, "--settings")) {
@@ -61,7 +65,8 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
 }
 
 std::string UsageText() {
-  return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet] [--deps FILE]\n"
+  return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet] [--deps FILE] [--locations]\n"
+         "              [--map]\n"
          "       NORK_2 --help | --version\n";
 }
 
@@ -82,6 +87,11 @@ std::string HelpText() {
          "  --deps FILE      after a completed run, write make rules to FILE: every\n"
          "                   module written or left unchanged depends on the settings\n"
          "                   file and on every document read\n"
+         "  --locations      also print each diagnostic, open slot and step of a\n"
+         "                   cycle on standard error as FILE:LINE: error: TEXT (or\n"
+         "                   warning:, note:), the form editors jump from\n"
+         "  --map            after a run that wrote modules, write the source map\n"
+         "                   NORK_MAP.JSON: where each module line came from\n"
          "  -h, --help       show this help and exit\n"
          "  -V, --version    show the version and exit\n"
          "\n"

@@ -10,6 +10,7 @@
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
+#include "engine/generate/source_map.h"
 #include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
@@ -145,6 +146,23 @@ bool WriteMakeRules(const std::string& deps_file, const std::string& settings_fi
   return written;
 }
 
+// A location for editors, one line on standard error.
+void LocationToStandardError(const Location& location) {
+  std::fputs((LocationLine(location) + '\n').c_str(), stderr);
+}
+
+// The source map of the modules this run wrote; false (with a line on the
+// terminal) when it cannot be written.
+bool WriteMap() {
+  const SourceMap& map = RecordedMap();
+  if (map.modules.empty()) return true;
+  std::string error;
+  const std::string file(kSourceMapFile);
+  if (WriteSourceMap(file, map, error)) return true;
+  ReportTerminal("Cannot write the source map " + file + ": " + error);
+  return false;
+}
+
 }  // namespace
 
 int32_t CLOCK_MS() {
@@ -172,6 +190,7 @@ int RUN_ENGINE(const EngineOptions& options) {
   REPORT_OPEN = false;
   ClearNotes();
   SetQuiet(options.quiet);
+  SetLocationSink(options.locations ? LocationToStandardError : nullptr);
   // Runs in one directory take turns, so that they never share NORK_SEG.TMP.
   const platform::DirectoryLock turn(".");
 
@@ -199,6 +218,7 @@ int RUN_ENGINE(const EngineOptions& options) {
     ANALYSE(list);
     EndBanner("End analysing");
     BusyBanner("Busy generating");
+    SetMapRecording(options.map, &settings);
     GENMOD(list, settings);
     EndBanner("End generating");
     end_time = CLOCK_MS();
@@ -217,7 +237,10 @@ int RUN_ENGINE(const EngineOptions& options) {
     CLOSE_FILE(REPORT_TEXT, code);
     REPORT_OPEN = false;
   }
+  const bool map_written = !options.map || WriteMap();
+  SetMapRecording(false);
   if (FailureNoted()) return kStatusFailed;
+  if (!map_written) return kStatusFailed;
   if (!options.deps_file.empty()) {
     const std::vector<std::string> modules =
         stubs_exist ? GeneratedModules() : std::vector<std::string>{};

@@ -48,10 +48,34 @@ _nork() {
       fi
       ;;
     locate)
-      [[ $cur == -* ]] && return 0
-      _nork_reply_lines "$cur" < <(_nork_modules)
+      if [[ $prev == --map ]]; then
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      elif [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--map --help" -- "$cur")
+      else
+        _nork_reply_lines "$cur" < <(_nork_modules)
+      fi
       ;;
-    run) ;;
+    run)
+      [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
+        --settings --strict --quiet --deps --help" -- "$cur")
+      ;;
+    check | xref | graph | filter)
+      local options
+      case ${COMP_WORDS[1]} in
+        check) options="--settings --strict --help" ;;
+        xref) options="--settings --json --help" ;;
+        graph) options="--settings --svg --help" ;;
+        filter) options="--map --help" ;;
+      esac
+      if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
+      else
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi
+      ;;
     *)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")

@@ -351,6 +351,15 @@ std::vector<BadInputCase> Cases() {
     cases.push_back(c);
   }
   {
+    // The lines of a document read before an empty one still have their file.
+    BadInputCase c;
+    c.name = "DiagnosticBeforeAnEmptyLastDocument";
+    c.files = {{"doc", "text\n" + kEndOutside}, {"empty", ""}};
+    c.sources = {"doc", "empty"};
+    c.lines = {"Warning in line    2 of file :doc"};
+    cases.push_back(c);
+  }
+  {
     BadInputCase c;
     c.name = "MessageFileOf50RecordsKeepsTheFirst35";
     c.files = {{"doc", kEndOutside}};

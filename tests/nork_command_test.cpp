@@ -53,6 +53,11 @@ void ExpectRunWithDiagnostic(const ProgramResult& r, const TempDir& dir) {
   EXPECT_NE(r.out.find("Diagnostics TOTAL of: 1 error or warning detected."), std::string::npos);
   EXPECT_TRUE(dir.Exists("fib.c"));
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+  // Locations for editors and the source map are on in nork run.
+  EXPECT_NE(r.err.find("fibonacci.txt:76: error: Unknown option \"BOLD\" ignored;"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(dir.Exists("NORK_MAP.JSON"));
 }
 
 TEST(NorkCommand, HelpVersionAndUsageErrors) {
@@ -60,15 +65,20 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   const ProgramResult help = Nork(kNork, dir.path().string(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: nork [COMMAND [ARGUMENT...]]\n")) << help.out;
-  for (const char* command : {"\n  nork menu [SETTINGS]\n", "\n  nork run [--lenient]",
-                              "\n  nork help [COMMAND]\n", "\n  nork init [--syntax NAME]"}) {
+  for (const char* command :
+       {"\n  nork menu [SETTINGS]\n", "\n  nork run [--lenient]", "\n  nork help [COMMAND]\n",
+        "\n  nork init [--syntax NAME]", "\n  nork check [--settings FILE] [--strict]\n",
+        "\n  nork xref [--settings FILE] [--json]\n",
+        "\n  nork graph [--settings FILE] [--svg FILE]\n",
+        "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"help"}).out, help.out);
 
   // The help of one command, whether the script or nork-tool runs it.
-  for (const char* command : {"menu", "run", "help", "init"}) {
+  for (const char* command :
+       {"menu", "run", "help", "init", "check", "xref", "graph", "locate", "filter"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
@@ -251,6 +261,12 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"locate", "src/m"}, "", "src/main file.c\n"},
            Case{{"locate", ""}, "sub", ""},
            Case{{"run", ""}, "", ""},
+           Case{{"run", "--no"}, "", "--no-locations\n--no-map\n"},
+           Case{{"check", "--s"}, "", "--settings\n--strict\n"},
+           Case{{"xref", "--"}, "", "--help\n--json\n--settings\n"},
+           Case{{"graph", "--s"}, "", "--settings\n--svg\n"},
+           Case{{"filter", "-"}, "", "--help\n--map\n"},
+           Case{{"locate", "--"}, "", "--help\n--map\n"},
        }) {
     std::string words = "'" + kNork + "'";
     for (const std::string& w : c.words) words += " '" + w + "'";

@@ -20,7 +20,7 @@ namespace {
 
 // Adding a subcommand: one entry here.
 const ToolCommand* const kCommands[] = {
-    &kInitCommand,
+    &kInitCommand, &kCheckCommand, &kXrefCommand, &kGraphCommand, &kLocateCommand, &kFilterCommand,
 };
 
 const ToolCommand* FindCommand(std::string_view name) {

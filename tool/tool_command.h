@@ -23,5 +23,10 @@ struct ToolCommand {
 int ToolUsageError(const ToolCommand& command, std::string_view message);
 
 extern const ToolCommand kInitCommand;
+extern const ToolCommand kCheckCommand;
+extern const ToolCommand kXrefCommand;
+extern const ToolCommand kGraphCommand;
+extern const ToolCommand kLocateCommand;
+extern const ToolCommand kFilterCommand;
 
 }  // namespace nork

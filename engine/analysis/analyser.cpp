@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/analysis/circularity_check.h"
 #include "engine/analysis/twin_order.h"
@@ -70,13 +71,14 @@ void FillSlots(const STUB_LIST& list, const NAME_LIST& names) {
   }
 }
 
-void ANALYSE(STUB_LIST& list) {
+void ANALYSE(STUB_LIST& list, NAME_LIST* keep) {
   NAME_LIST names;
   BuildNameList(list, names);
   ChainTwins(list);
   ORDER_TWINS(names);
   FillSlots(list, names);
   CHECK_CIRCULARITY(list, names);
+  if (keep != nullptr) *keep = std::move(names);  // entries keep their places in the deque
 }
 
 }  // namespace nork

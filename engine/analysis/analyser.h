@@ -11,8 +11,9 @@ namespace nork {
 
 // Sets twin links, slot fillers, the MULTIPLE flag of slots reported by
 // "ANALYSE (4.1)", and cuts one slot link per cycle. Records diagnostics and
-// writes trace backs; never stops the run.
-void ANALYSE(STUB_LIST& list);
+// writes trace backs; never stops the run. The name list, which holds the
+// final twin order, is kept in *keep when given.
+void ANALYSE(STUB_LIST& list, NAME_LIST* keep = nullptr);
 
 // The steps of ANALYSE, for its tests.
 // One entry for the first stub of each non-empty name and one per unnamed

@@ -4,6 +4,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/text/line_origin.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -34,6 +35,7 @@ struct Search {
   std::vector<STUB*> marked;
 };
 Search g_search;
+std::vector<CutLink> g_cut_links;
 
 bool IsMainStub(const STUB& stub) {
   return !SP_EMPTY_STR(stub.options.FILE_NAME);
@@ -58,13 +60,23 @@ void WriteSegment(ST_SEGMENT segment) {
   if (REPORT_OPEN) ST_WRITE_SEG(segment, 0, kTargetReport);
 }
 
+// One level of a trace back as a location at the command line it shows.
+void TellStep(ST_SEGMENT command, std::string_view severity, std::string_view what) {
+  if (!LocationsWanted()) return;
+  const LineOrigin origin = OriginOfSegment(command);
+  ReportLocation(
+      Location{origin.file, origin.line, severity, std::string(what) + FirstLineText(command)});
+}
+
 // One level of a trace back. The first level of a trace back also cuts the
 // slot that closed the cycle. The empty line that ends a level goes to the
 // terminal only.
 void TRACE_BACK(STUB& stub, SLOT& slot) {
   if (!g_search.reported) {
+    g_cut_links.push_back(CutLink{&stub, &slot, slot.stub});
     slot.stub = nullptr;
     g_search.reported = true;
+    TellStep(slot.command, kSeverityError, "this slot closes a cycle and is left open: ");
     NoteFinding();
     ReportBoth("Circularity detected !!! TRACE BACK:");
     ReportBoth("slot:");
@@ -74,9 +86,11 @@ void TRACE_BACK(STUB& stub, SLOT& slot) {
   if (!IsMainStub(stub)) {
     ReportBoth("Stub:");
     WriteSegment(stub.command);
+    TellStep(stub.command, kSeverityNote, "the cycle passes through this stub: ");
   } else {
     ReportBoth("Main stub:");
     WriteSegment(stub.command);
+    TellStep(stub.command, kSeverityNote, "the cycle begins at this main stub: ");
     ReportBoth(kDashes);
   }
   ReportTerminal("");
@@ -146,6 +160,7 @@ void ResetMarks(const STUB_LIST& list, const NAME_LIST& names) {
 }  // namespace
 
 void CHECK_CIRCULARITY(const STUB_LIST& list, const NAME_LIST& names) {
+  g_cut_links.clear();
   ResetMarks(list, names);
   std::unordered_set<const STUB*> heads;
   for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
@@ -156,6 +171,10 @@ void CHECK_CIRCULARITY(const STUB_LIST& list, const NAME_LIST& names) {
     if (IsMainStub(*stub) && !heads.contains(stub)) SearchFrom(*stub);
   }
   ResetMarks(list, names);
+}
+
+const std::vector<CutLink>& CutLinks() {
+  return g_cut_links;
 }
 
 }  // namespace nork

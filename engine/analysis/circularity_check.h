@@ -4,6 +4,8 @@
 // closed the cycle, so that every expansion ends.
 #pragma once
 
+#include <vector>
+
 #include "engine/analysis/name_list.h"
 #include "engine/scan/stub_tables.h"
 
@@ -13,5 +15,15 @@ namespace nork {
 // list, then from each main stub of the stub list that heads none (generation
 // expands those too). Leaves every mark cleared.
 void CHECK_CIRCULARITY(const STUB_LIST& list, const NAME_LIST& names);
+
+// A slot link that the check cut: the stub whose slot closed a cycle, the
+// slot, and the filler it held.
+struct CutLink {
+  const STUB* stub;
+  const SLOT* slot;
+  const STUB* filler;
+};
+// The links cut by the last CHECK_CIRCULARITY, in the order they were cut.
+const std::vector<CutLink>& CutLinks();
 
 }  // namespace nork

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "engine/diag/message_file.h"
+#include "engine/text/line_origin.h"
 #include "engine/text/report.h"
 #include "settings/file_access.h"
 
@@ -117,6 +119,20 @@ void WriteBlock(const DIAGNOSTIC_RECORD& record) {
   ReportBoth(std::string(kHyphens36) + std::string(kHyphens36));
 }
 
+// The diagnostic as a location: at its segment's first line or at its line,
+// with the message text.
+void TellLocation(const DIAGNOSTIC_RECORD& record) {
+  const LineOrigin origin =
+      ST_EMPTY_SEG(record.segment) ? OriginOfLine(record.line) : OriginOfSegment(record.segment);
+  const MESSAGE_RECORD* message = FindMessage(g_diag.messages, record.tag);
+  std::string text = message != nullptr ? MessageLine(*message, record.text)
+                                        : "no message for " + std::string(TagText(record.tag));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  ReportLocation(Location{origin.file, origin.line,
+                          record.diagnostic_class == kWarning ? kSeverityWarning : kSeverityError,
+                          std::move(text)});
+}
+
 void WriteTotal(int count) {
   ReportBoth("Diagnostics TOTAL of: " + std::to_string(count) +
              (count == 1 ? " error or warning detected." : " errors or warnings detected."));
@@ -196,6 +212,9 @@ void DIAGNOST_EXIT() {
   ReportBoth(kHeader);
   for (auto it = begin; it != begin + count; ++it) WriteBlock(*it);
   WriteTotal(count);
+  if (LocationsWanted()) {
+    for (auto it = begin; it != begin + count; ++it) TellLocation(*it);
+  }
 }
 
 }  // namespace nork

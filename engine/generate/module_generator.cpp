@@ -8,6 +8,7 @@
 
 #include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/generate/source_map.h"
 #include "engine/generate/stub_expander.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
@@ -67,6 +68,8 @@ void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value)
   ProgressBoth("Generating file:  " + std::string(TextOf(spec)));
   EXPANSION_STATE state;
   state.extra = ST_GET_INDENT(stub.command);
+  state.module = TextOf(spec);
+  MapBeginModule();
   EXPAND_STUB(&stub, state);  // a stop abandons the module on the run's stop path
   ReportCounts(state);
   if (FT_CLOSE_MODULE() != 0) {
@@ -74,6 +77,7 @@ void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value)
     return;
   }
   g_generated.emplace_back(TextOf(spec));
+  MapEndModule(TextOf(spec), state.generated_lines);
 }
 
 }  // namespace
@@ -108,25 +112,37 @@ const std::vector<std::string>& GeneratedModules() {
   return g_generated;
 }
 
+std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& settings) {
+  if (SP_EMPTY_STR(stub.options.FILE_NAME)) return std::nullopt;
+  const bool extracted = ExtractedMode(settings);
+  TEXT_LINE file_value{};
+  SP_EXTR_STR(stub.options.FILE_NAME, file_value);
+  const int listed = ListedEntry(settings, file_value);
+  const FILE_SPEC& directory = extracted && listed >= 0
+                                   ? settings.MODULES[static_cast<size_t>(listed)].DIRECTORY
+                                   : settings.MODULE_DIRECTORY;
+  ModuleChoice choice;
+  choice.selected = extracted == (listed >= 0);
+  choice.path = ModulePath(directory, file_value);
+  choice.spec = ModuleSpec(directory, file_value);
+  return choice;
+}
+
 void GENMOD(STUB_LIST list, const SETTINGS& settings) {
   g_generated.clear();
-  const bool extracted = ExtractedMode(settings);
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
     DefaultOn(stub->options.INDENT_VALUE);
     DefaultOn(stub->options.COMMENT_VALUE);
-    TEXT_LINE file_value{};
-    SP_EXTR_STR(stub->options.FILE_NAME, file_value);
-    const int listed = ListedEntry(settings, file_value);
-    if (extracted != (listed >= 0)) continue;
-    const FILE_SPEC& directory = extracted ? settings.MODULES[static_cast<size_t>(listed)].DIRECTORY
-                                           : settings.MODULE_DIRECTORY;
-    const std::optional<FILE_SPEC> spec = ModuleSpec(directory, file_value);
-    if (!spec) {
-      RecordNotCreated(*stub, ModulePath(directory, file_value), "name longer than 132 characters");
+    const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings);
+    if (!choice->selected) continue;
+    if (!choice->spec) {
+      RecordNotCreated(*stub, choice->path, "name longer than 132 characters");
       continue;
     }
-    WriteModule(*stub, *spec, file_value);
+    TEXT_LINE file_value{};
+    SP_EXTR_STR(stub->options.FILE_NAME, file_value);
+    WriteModule(*stub, *choice->spec, file_value);
   }
 }
 

@@ -20,6 +20,17 @@ void GENMOD(STUB_LIST list, const SETTINGS& settings);
 // The paths of the modules that the last GENMOD wrote or left unchanged.
 const std::vector<std::string>& GeneratedModules();
 
+// What the settings make of a main stub: whether this run writes it, and
+// where. path is set for every main stub, spec only when it fits 132
+// characters.
+struct ModuleChoice {
+  bool selected = false;
+  std::string path;
+  std::optional<FILE_SPEC> spec;
+};
+// nullopt for a stub that is no main stub (its FILE value is empty).
+std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& settings);
+
 // True when MODULES_MODE is exactly "EXTRACTED" followed by blanks.
 bool ExtractedMode(const SETTINGS& settings);
 // The index of the last module-list entry whose NAME equals the FILE value

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/generate/source_map.h"
+#include "engine/text/line_origin.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -25,9 +27,13 @@ int32_t IndentFor(SP_STRING indent_value, const EXPANSION_STATE& state) {
   return OptionOn(indent_value) ? state.extra : 0;
 }
 
-// Writes a segment to the module file and counts its lines.
-void WriteCounted(ST_SEGMENT seg, int32_t extra, EXPANSION_STATE& state) {
-  ST_WRITE_SEG(seg, WriterIndent(extra), kTargetModule);
+// Writes a segment of `owner` to the module file and counts its lines; a
+// command segment is a copy of command lines.
+void WriteCounted(ST_SEGMENT seg, int32_t extra, EXPANSION_STATE& state, const STUB& owner,
+                  bool command) {
+  const int16_t indent = WriterIndent(extra);
+  if (MapRecording()) MapSegment(seg, command, state.generated_lines + 1, indent, owner);
+  ST_WRITE_SEG(seg, indent, kTargetModule);
   state.generated_lines += ST_NUMBER_OF_LINES(seg);
 }
 
@@ -62,6 +68,7 @@ void WriteLineNumber(const STUB& r, int32_t extra, EXPANSION_STATE& state) {
   line.length = static_cast<int16_t>(text.size());
   FT_PUT_LN(line, WriterIndent(extra), kTargetModule);
   ++state.generated_lines;
+  MapLineNumber(state.generated_lines, r);
 }
 
 // Lists one open slot on the terminal and in the report file; the header
@@ -74,6 +81,11 @@ void ReportOpenSlot(const SLOT& q, EXPANSION_STATE& state) {
   }
   ST_WRITE_SEG(q.command, 0, kTargetTerminal);
   ReportTerminal("");
+  if (LocationsWanted()) {
+    const LineOrigin origin = OriginOfSegment(q.command);
+    ReportLocation(Location{origin.file, origin.line, kSeverityError,
+                            "open slot in " + state.module + ": " + FirstLineText(q.command)});
+  }
   if (REPORT_OPEN) {
     ST_WRITE_SEG(q.command, 0, kTargetReport);
     ReportFile("");
@@ -86,8 +98,8 @@ void ReportOpenSlot(const SLOT& q, EXPANSION_STATE& state) {
 // nor the last record is listed.
 void ExpandUnfilled(const STUB& r, const SLOT& q, EXPANSION_STATE& state) {
   const int32_t extra = IndentFor(q.options.INDENT_VALUE, state);
-  if (OptionOn(r.options.COMMENT_VALUE)) WriteCounted(q.command, extra, state);
-  WriteCounted(q.code, extra, state);
+  if (OptionOn(r.options.COMMENT_VALUE)) WriteCounted(q.command, extra, state, r, true);
+  WriteCounted(q.code, extra, state, r, false);
   if (q.next != nullptr && !SP_EMPTY_STR(q.name) && !q.options.OPTIONAL_FLAG) {
     ReportOpenSlot(q, state);
   }
@@ -95,7 +107,7 @@ void ExpandUnfilled(const STUB& r, const SLOT& q, EXPANSION_STATE& state) {
 
 // A filled slot: every stub of the filler's twin chain at the slot's column,
 // then the slot's own code.
-void ExpandFilled(SLOT& q, EXPANSION_STATE& state) {
+void ExpandFilled(const STUB& r, SLOT& q, EXPANSION_STATE& state) {
   const int32_t e0 = state.extra;
   const int32_t column = e0 + ST_GET_INDENT(q.command);
   for (STUB* filler = q.stub; filler != nullptr; filler = filler->twin) {
@@ -104,7 +116,7 @@ void ExpandFilled(SLOT& q, EXPANSION_STATE& state) {
     EXPAND_STUB(filler, state);
   }
   state.extra = e0;
-  WriteCounted(q.code, IndentFor(q.options.INDENT_VALUE, state), state);
+  WriteCounted(q.code, IndentFor(q.options.INDENT_VALUE, state), state, r, false);
 }
 
 }  // namespace
@@ -131,13 +143,13 @@ void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
   state.path.insert(r);
   if (r->options.LINENUMBER_FLAG) WriteLineNumber(*r, own_extra, state);
-  if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state);
+  if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state, *r, true);
   for (SLOT* q = r->slots; q != nullptr; q = q->next) {
     PassDown(r->options, q->options);
     if (q->stub == nullptr || ChainOnPath(q->stub, state)) {
       ExpandUnfilled(*r, *q, state);
     } else {
-      ExpandFilled(*q, state);
+      ExpandFilled(*r, *q, state);
     }
   }
   state.path.erase(r);

@@ -23,6 +23,7 @@ struct EXPANSION_STATE {
   int64_t open_slots = 0;
   int64_t generated_lines = 0;
   std::unordered_set<const STUB*> path;  // the stubs being expanded
+  std::string module;                    // its path, for the locations of open slots
 };
 
 // Writes r's expansion to the module file. The module generator starts each

@@ -13,6 +13,7 @@ constexpr std::string_view kParameterFailure = "Parameter Failure... Call mainte
 bool g_quiet = false;
 bool g_finding = false;
 bool g_failure = false;
+LocationSink g_location_sink = nullptr;
 
 }  // namespace
 
@@ -45,6 +46,23 @@ void ProgressTerminal(std::string_view line) {
 void ProgressBoth(std::string_view line) {
   ProgressTerminal(line);
   ReportFile(line);
+}
+
+void SetLocationSink(LocationSink sink) {
+  g_location_sink = sink;
+}
+
+bool LocationsWanted() {
+  return g_location_sink != nullptr;
+}
+
+void ReportLocation(const Location& location) {
+  if (g_location_sink != nullptr) g_location_sink(location);
+}
+
+std::string LocationLine(const Location& location) {
+  return location.file + ':' + std::to_string(location.line) + ": " +
+         std::string(location.severity) + ": " + location.text;
 }
 
 void NoteFinding() {

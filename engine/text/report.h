@@ -3,6 +3,8 @@
 // engine writes report lines, so the copy rule lives here alone.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "settings/text_file.h"
@@ -26,6 +28,27 @@ void ReportBoth(std::string_view line);
 void SetQuiet(bool quiet);
 void ProgressTerminal(std::string_view line);
 void ProgressBoth(std::string_view line);
+
+// Locations: each diagnostic, open slot and step of a cycle's trace back can
+// also be told as one line in the form compilers use, FILE:LINE: SEVERITY:
+// TEXT, so that editors jump to it. The report itself never changes; a sink
+// receives the locations (NORK_2 --locations prints them on standard error).
+struct Location {
+  std::string file;
+  int32_t line = 0;
+  std::string_view severity;  // kSeverityError, kSeverityWarning or kSeverityNote
+  std::string text;
+};
+inline constexpr std::string_view kSeverityError = "error";
+inline constexpr std::string_view kSeverityWarning = "warning";
+inline constexpr std::string_view kSeverityNote = "note";
+using LocationSink = void (*)(const Location& location);
+// nullptr (the default) switches locations off.
+void SetLocationSink(LocationSink sink);
+bool LocationsWanted();
+void ReportLocation(const Location& location);
+// "FILE:LINE: SEVERITY: TEXT".
+std::string LocationLine(const Location& location);
 
 // What a run has told its author, for the exit status. A finding needs the
 // author (a diagnostic of class error, an open slot, a cut cycle, a rejected

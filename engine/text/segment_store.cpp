@@ -306,4 +306,8 @@ void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
   }
 }
 
+void ST_READ_LN(int32_t record, LINE_RECORD& line) {
+  ReadRecord(record, line);
+}
+
 }  // namespace nork

@@ -63,8 +63,9 @@ int ReadSourceLine(Text132& text, bool& cut) {
 
 // The entry of the file that supplied line id `id`; stops with `prefix`.
 const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
-  if (id <= 0 || g_table.registered == 0 ||
-      id > g_table.entries[static_cast<size_t>(g_table.registered) - 1].last_line_id) {
+  // Beyond the last line read, not beyond the last entry's lines: an empty
+  // document read last has no lines, and every line before it still has a file.
+  if (id <= 0 || g_table.registered == 0 || id > g_table.line_counter) {
     StopSystemFailure(prefix);
   }
   for (int k = 0; k < g_table.registered; ++k) {

@@ -143,6 +143,7 @@ TEST_F(SourceFileTableTest, LineIdsRunAcrossFilesAndTraceBack) {
   EXPECT_EQ(FT_OPEN_SOURCE(Spec("missing.txt")), ENOENT);  // takes no entry
   ReadAll("empty.txt", "");
   const std::vector<LINE_RECORD> five = ReadAll("five.txt", "a\nb\nc\nd\ne\n");
+  ReadAll("empty-last.txt", "");  // lines before an empty last document keep their files
   ASSERT_EQ(five.size(), 5u);
   EXPECT_EQ(five.front().line_id, 11);
   EXPECT_EQ(five.back().line_id, 15);

@@ -1,0 +1,472 @@
+// The source map file, NORK_MAP.JSON, version 1: one JSON object, written by
+// NORK_2 --map in the current directory and replaced at each run that writes
+// modules.
+//
+//   {
+//     "format": "NORK_MAP",
+//     "version": 1,
+//     "modules": [
+//       {
+//         "module": "fib.c",        the module's path as the run wrote it
+//         "lines": 32,              its number of lines
+//         "runs": [                 module lines taken from consecutive document lines
+//           {"line": 3, "count": 2, "document": "fibonacci.txt",
+//            "document_line": 19, "shift": 0, "stub": "Program"}
+//         ],
+//         "made": [                 module lines the engine made itself
+//           {"line": 1, "count": 1, "kind": "command", "document": "fibonacci.txt",
+//            "document_line": 17, "stub": "Program"}
+//         ]
+//       }
+//     ]
+//   }
+//
+// Module lines line..line+count-1 of a run are document lines
+// document_line..document_line+count-1; "shift" is the number of columns the
+// run's lines were moved to the right in the module (negative: to the left),
+// so that a column c of the module is column c - shift of the document.
+// "kind" is "command" for a command line copied into the module (COMMENT ON)
+// and "linenumber" for a line-number comment (LINENUMBER); their document
+// place is the command line. Lines are counted from 1; both lists are in
+// module order; "stub" is the stub's name as its command line spells it.
+// Readers ignore members they do not know; a new version number means a
+// change that old readers cannot read.
+#include "engine/generate/source_map.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+
+#include "engine/scan/name_spelling.h"
+#include "engine/text/line_origin.h"
+#include "engine/text/segment_store.h"
+#include "settings/text_file.h"
+
+namespace nork {
+namespace {
+
+struct Recorder {
+  bool on = false;
+  const SETTINGS* settings = nullptr;
+  SourceMap map;
+  ModuleMap module;
+  std::unordered_map<const STUB*, std::string> spellings;
+};
+Recorder g_recorder;
+
+const std::string& Spelling(const STUB& stub) {
+  auto [place, fresh] = g_recorder.spellings.try_emplace(&stub);
+  if (fresh) place->second = NameSpelling(stub.command, stub.name, *g_recorder.settings);
+  return place->second;
+}
+
+// ---- writing
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  size_t plain = 0;  // start of the characters not yet copied
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    if (u < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", u);
+      out += escape;
+    } else {
+      out += '\\';
+      out += text[i];
+    }
+  }
+  out.append(text, plain);
+  out += '"';
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
+}
+
+namespace {
+
+// Appends "name": value and, unless last, ", ". Member names are the
+// format's own and need no escapes.
+void Key(std::string& out, std::string_view name) {
+  out += '"';
+  out += name;
+  out += "\": ";
+}
+
+void Member(std::string& out, std::string_view name, std::string_view value, bool last = false) {
+  Key(out, name);
+  AppendJsonString(out, value);
+  if (!last) out += ", ";
+}
+
+void Member(std::string& out, std::string_view name, int64_t value, bool last = false) {
+  Key(out, name);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+  if (!last) out += ", ";
+}
+
+void AppendRun(std::string& out, const MapRun& r) {
+  out += '{';
+  Member(out, "line", r.line);
+  Member(out, "count", r.count);
+  Member(out, "document", r.document);
+  Member(out, "document_line", r.document_line);
+  Member(out, "shift", r.shift);
+  Member(out, "stub", r.stub, true);
+  out += '}';
+}
+
+void AppendMade(std::string& out, const MadeRun& m) {
+  out += '{';
+  Member(out, "line", m.line);
+  Member(out, "count", m.count);
+  Member(out, "kind", m.kind);
+  Member(out, "document", m.document);
+  Member(out, "document_line", m.document_line);
+  Member(out, "stub", m.stub, true);
+  out += '}';
+}
+
+template <typename T, typename F>
+void AppendList(std::string& out, const std::vector<T>& items, F append_item) {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += "        ";
+    append_item(out, items[i]);
+    out += i + 1 < items.size() ? ",\n" : "\n";
+  }
+  out += "      ]";
+}
+
+// ---- reading: the JSON that the writer produces, and any JSON of that shape.
+
+struct Value {
+  enum Kind { kNull, kBool, kNumber, kString, kArray, kObject } kind = kNull;
+  double number = 0;
+  std::string text;
+  std::vector<Value> items;
+  std::vector<std::pair<std::string, Value>> members;
+
+  const Value* Get(std::string_view name) const {
+    for (const auto& [key, value] : members) {
+      if (key == name) return &value;
+    }
+    return nullptr;
+  }
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  bool Parse(Value& value) {
+    if (!ParseValue(value, 0)) return false;
+    Skip();
+    return pos_ == text_.size();
+  }
+
+ private:
+  static constexpr int kMaxDepth = 64;
+
+  void Skip() {
+    while (pos_ < text_.size() && std::strchr(" \t\r\n", text_[pos_]) != nullptr) ++pos_;
+  }
+  bool Take(char c) {
+    Skip();
+    if (pos_ < text_.size() && text_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return false;
+  }
+  bool Word(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+  bool ParseString(std::string& out) {
+    if (!Take('"')) return false;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
+      if (c == '"') return true;
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (pos_ >= text_.size()) return false;
+      const char e = text_[pos_++];
+      if (e == 'u') {
+        if (pos_ + 4 > text_.size()) return false;
+        const unsigned long code =
+            std::strtoul(std::string(text_.substr(pos_, 4)).c_str(), nullptr, 16);
+        pos_ += 4;
+        if (code < 0x80) {
+          out += static_cast<char>(code);
+        } else if (code < 0x800) {
+          out += static_cast<char>(0xc0 | (code >> 6));
+          out += static_cast<char>(0x80 | (code & 0x3f));
+        } else {
+          out += static_cast<char>(0xe0 | (code >> 12));
+          out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+          out += static_cast<char>(0x80 | (code & 0x3f));
+        }
+        continue;
+      }
+      const char* from = "\"\\/bfnrt";
+      const char* to = "\"\\/\b\f\n\r\t";
+      const char* at = std::strchr(from, e);
+      if (at == nullptr || e == '\0') return false;
+      out += to[at - from];
+    }
+    return false;
+  }
+  bool ParseValue(Value& value, int depth) {
+    if (depth > kMaxDepth) return false;
+    Skip();
+    if (pos_ >= text_.size()) return false;
+    const char c = text_[pos_];
+    if (c == '"') {
+      value.kind = Value::kString;
+      return ParseString(value.text);
+    }
+    if (c == '{') {
+      ++pos_;
+      value.kind = Value::kObject;
+      if (Take('}')) return true;
+      do {
+        std::string key;
+        Value member;
+        if (!ParseString(key) || !Take(':') || !ParseValue(member, depth + 1)) return false;
+        value.members.emplace_back(std::move(key), std::move(member));
+      } while (Take(','));
+      return Take('}');
+    }
+    if (c == '[') {
+      ++pos_;
+      value.kind = Value::kArray;
+      if (Take(']')) return true;
+      do {
+        Value item;
+        if (!ParseValue(item, depth + 1)) return false;
+        value.items.push_back(std::move(item));
+      } while (Take(','));
+      return Take(']');
+    }
+    if (Word("true") || Word("false")) {
+      value.kind = Value::kBool;
+      return true;
+    }
+    if (Word("null")) return true;
+    const char* start = text_.data() + pos_;
+    char* end = nullptr;
+    const std::string rest(start, std::min<size_t>(text_.size() - pos_, 40));
+    value.number = std::strtod(rest.c_str(), &end);
+    if (end == rest.c_str()) return false;
+    pos_ += static_cast<size_t>(end - rest.c_str());
+    value.kind = Value::kNumber;
+    return true;
+  }
+
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+std::string StringOf(const Value& object, std::string_view name) {
+  const Value* v = object.Get(name);
+  return v != nullptr && v->kind == Value::kString ? v->text : std::string();
+}
+
+int64_t NumberOf(const Value& object, std::string_view name) {
+  const Value* v = object.Get(name);
+  return v != nullptr && v->kind == Value::kNumber ? static_cast<int64_t>(v->number) : 0;
+}
+
+const std::vector<Value>& ItemsOf(const Value& object, std::string_view name) {
+  static const std::vector<Value> kNone;
+  const Value* v = object.Get(name);
+  return v != nullptr && v->kind == Value::kArray ? v->items : kNone;
+}
+
+ModuleMap ModuleFromJson(const Value& m) {
+  ModuleMap module;
+  module.module = StringOf(m, "module");
+  module.lines = NumberOf(m, "lines");
+  for (const Value& r : ItemsOf(m, "runs")) {
+    module.runs.push_back(MapRun{NumberOf(r, "line"), NumberOf(r, "count"), StringOf(r, "document"),
+                                 static_cast<int32_t>(NumberOf(r, "document_line")),
+                                 static_cast<int32_t>(NumberOf(r, "shift")), StringOf(r, "stub")});
+  }
+  for (const Value& r : ItemsOf(m, "made")) {
+    module.made.push_back(MadeRun{
+        NumberOf(r, "line"), NumberOf(r, "count"), StringOf(r, "kind"), StringOf(r, "document"),
+        static_cast<int32_t>(NumberOf(r, "document_line")), StringOf(r, "stub")});
+  }
+  return module;
+}
+
+}  // namespace
+
+void SetMapRecording(bool on, const SETTINGS* settings) {
+  g_recorder = Recorder{};
+  g_recorder.on = on && settings != nullptr;
+  g_recorder.settings = settings;
+}
+
+bool MapRecording() {
+  return g_recorder.on;
+}
+
+void MapBeginModule() {
+  g_recorder.module = ModuleMap{};
+}
+
+void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift, const STUB& stub) {
+  if (!g_recorder.on || seg.first <= 0 || seg.first > seg.last) return;
+  ModuleMap& module = g_recorder.module;
+  if (command) {
+    const LineOrigin origin = OriginOfSegment(seg);
+    module.made.push_back(MadeRun{first_line, ST_NUMBER_OF_LINES(seg), std::string(kMadeCommand),
+                                  origin.file, origin.line, Spelling(stub)});
+    return;
+  }
+  // A segment holds the stub's lines in document order; a bracketed line
+  // that was not stored leaves a gap, which starts a new run.
+  LINE_RECORD line{};
+  int32_t previous_id = -1;
+  for (int32_t k = seg.first; k <= seg.last; ++k) {
+    ST_READ_LN(k, line);
+    const int64_t module_line = first_line + (k - seg.first);
+    if (line.line_id == previous_id + 1 && !module.runs.empty()) {
+      ++module.runs.back().count;
+    } else {
+      const LineOrigin origin = OriginOfLine(line);
+      module.runs.push_back(
+          MapRun{module_line, 1, origin.file, origin.line, shift, Spelling(stub)});
+    }
+    previous_id = line.line_id;
+  }
+}
+
+void MapLineNumber(int64_t line, const STUB& stub) {
+  if (!g_recorder.on) return;
+  const LineOrigin origin = OriginOfSegment(stub.command);
+  g_recorder.module.made.push_back(
+      MadeRun{line, 1, std::string(kMadeLineNumber), origin.file, origin.line, Spelling(stub)});
+}
+
+void MapEndModule(std::string_view path, int64_t lines) {
+  if (!g_recorder.on) return;
+  g_recorder.module.module = path;
+  g_recorder.module.lines = lines;
+  g_recorder.map.modules.push_back(std::move(g_recorder.module));
+  g_recorder.module = ModuleMap{};
+}
+
+const SourceMap& RecordedMap() {
+  return g_recorder.map;
+}
+
+std::string SourceMapJson(const SourceMap& map) {
+  std::string out = "{\n  ";
+  Member(out, "format", "NORK_MAP", true);
+  out += ",\n  ";
+  Member(out, "version", map.version, true);
+  out += ",\n  \"modules\": [";
+  for (size_t i = 0; i < map.modules.size(); ++i) {
+    const ModuleMap& m = map.modules[i];
+    out += i == 0 ? "\n    {\n      " : ",\n    {\n      ";
+    Member(out, "module", m.module, true);
+    out += ",\n      ";
+    Member(out, "lines", m.lines, true);
+    out += ",\n      \"runs\": ";
+    AppendList(out, m.runs, AppendRun);
+    out += ",\n      \"made\": ";
+    AppendList(out, m.made, AppendMade);
+    out += "\n    }";
+  }
+  out += map.modules.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
+}
+
+bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error) {
+  const std::string temporary = file + ".tmp";
+  TextFile out;
+  const bool written = out.OpenWrite(temporary) == 0 && out.Write(SourceMapJson(map)) &&
+                       out.Close() == 0 && std::rename(temporary.c_str(), file.c_str()) == 0;
+  if (!written) {
+    error = std::strerror(errno);
+    std::remove(temporary.c_str());
+  }
+  return written;
+}
+
+std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  Value root;
+  if (!Parser(text).Parse(root) || root.kind != Value::kObject ||
+      StringOf(root, "format") != "NORK_MAP") {
+    error = "not a source map";
+    return std::nullopt;
+  }
+  SourceMap map;
+  map.version = static_cast<int>(NumberOf(root, "version"));
+  if (map.version != kSourceMapVersion) {
+    error = "source map version " + std::to_string(map.version) + " (this program reads " +
+            std::to_string(kSourceMapVersion) + ")";
+    return std::nullopt;
+  }
+  for (const Value& m : ItemsOf(root, "modules")) map.modules.push_back(ModuleFromJson(m));
+  return map;
+}
+
+const ModuleMap* FindModule(const SourceMap& map, std::string_view module) {
+  for (const ModuleMap& m : map.modules) {
+    if (m.module == module) return &m;
+  }
+  std::error_code ignored;
+  const auto wanted = std::filesystem::weakly_canonical(std::string(module), ignored);
+  for (const ModuleMap& m : map.modules) {
+    if (std::filesystem::weakly_canonical(m.module, ignored) == wanted) return &m;
+  }
+  return nullptr;
+}
+
+MapLookup LookUpLine(const ModuleMap& module, int64_t line) {
+  MapLookup found;
+  for (const MapRun& r : module.runs) {
+    if (line >= r.line && line < r.line + r.count) found.run = &r;
+  }
+  for (const MadeRun& m : module.made) {
+    if (line >= m.line && line < m.line + m.count) found.made = &m;
+  }
+  return found;
+}
+
+}  // namespace nork

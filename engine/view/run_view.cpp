@@ -1,0 +1,191 @@
+#include "engine/view/run_view.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_set>
+
+#include "engine/generate/module_generator.h"
+#include "engine/scan/name_spelling.h"
+
+namespace nork {
+namespace {
+
+// Every stub that the expansion of `main_stub` reaches, main stub included,
+// with the twins of each filler; separator copies count as their originals.
+void Reach(const RunView& view, const STUB* main_stub, size_t module,
+           std::unordered_map<const STUB*, std::vector<size_t>>& reached,
+           std::vector<SlotUse>& open_slots) {
+  std::unordered_set<const STUB*> seen;
+  std::vector<const STUB*> pending{main_stub};
+  while (!pending.empty()) {
+    const STUB* stub = pending.back();
+    pending.pop_back();
+    if (!seen.insert(stub).second) continue;
+    std::vector<size_t>& modules = reached[view.Original(stub)];
+    if (modules.empty() || modules.back() != module) modules.push_back(module);
+    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+      if (slot->stub == nullptr) {
+        if (slot->next != nullptr && !SP_EMPTY_STR(slot->name) && !slot->options.OPTIONAL_FLAG) {
+          open_slots.push_back(SlotUse{slot, view.Original(stub)});
+        }
+        continue;
+      }
+      for (const STUB* filler = slot->stub; filler != nullptr; filler = filler->twin) {
+        pending.push_back(filler);
+      }
+    }
+  }
+}
+
+NameView& NameOf(std::map<std::string, NameView>& names, SP_STRING name) {
+  const std::string reduced(SP_VIEW(name));
+  NameView& view = names[reduced];
+  view.reduced = reduced;
+  return view;
+}
+
+}  // namespace
+
+const STUB* RunView::Original(const STUB* stub) const {
+  const auto found = originals.find(stub);
+  return found == originals.end() ? stub : found->second;
+}
+
+bool RunView::ReachedBySelected(const STUB* stub) const {
+  const auto found = reached.find(Original(stub));
+  if (found == reached.end()) return false;
+  return std::any_of(found->second.begin(), found->second.end(),
+                     [this](size_t m) { return modules[m].selected; });
+}
+
+std::string SpellingOf(const STUB& stub, const SETTINGS& settings) {
+  return NameSpelling(stub.command, stub.name, settings);
+}
+
+std::string SpellingOf(const SLOT& slot, const SETTINGS& settings) {
+  return NameSpelling(slot.command, slot.name, settings);
+}
+
+const SLOT* EndRecord(const STUB& stub, const SETTINGS& settings) {
+  const SLOT* last = stub.slots;
+  while (last != nullptr && last->next != nullptr) last = last->next;
+  if (last == nullptr || ST_EMPTY_SEG(last->command)) return nullptr;
+  const std::string_view name = SP_VIEW(last->name);
+  const std::string_view end = TextOf(settings.END_STRING);
+  if (end.empty() || name.size() < end.size()) return nullptr;
+  for (size_t i = 0; i < end.size(); ++i) {
+    if (name[i] != UP_CASE(end[i])) return nullptr;
+  }
+  return last;
+}
+
+std::string OptionsText(const OPTIONS& o) {
+  std::string text;
+  auto add = [&text](std::string_view word) {
+    if (!text.empty()) text += ' ';
+    text += word;
+  };
+  if (!SP_EMPTY_STR(o.FILE_NAME)) add("FILE \"" + std::string(SP_VIEW(o.FILE_NAME)) + "\"");
+  if (o.QUICK_FLAG) add("QUICK");
+  if (o.MULTIPLE_FLAG) add("MULTIPLE");
+  if (o.OPTIONAL_FLAG) add("OPTIONAL");
+  if (o.OVERRULE_FLAG) add("OVERRULE");
+  if (o.LEADER_FLAG) add("LEADER");
+  if (o.TRAILER_FLAG) add("TRAILER");
+  if (o.SEPARATOR_FLAG) add("SEPARATOR");
+  if (o.DEFAULT_FLAG) add("DEFAULT");
+  if (o.LINENUMBER_FLAG) add("LINENUMBER");
+  if (!SP_EMPTY_STR(o.INDENT_VALUE)) add("INDENT " + std::string(SP_VIEW(o.INDENT_VALUE)));
+  if (!SP_EMPTY_STR(o.COMMENT_VALUE)) add("COMMENT " + std::string(SP_VIEW(o.COMMENT_VALUE)));
+  return text;
+}
+
+std::string RunView::SlotOptionsText(const SLOT& slot) const {
+  OPTIONS written = slot.options;
+  if (multiple_added.contains(&slot)) written.MULTIPLE_FLAG = false;
+  return OptionsText(written);
+}
+
+std::unordered_set<const SLOT*> SlotsWithoutMultiple(const STUB_LIST& list) {
+  std::unordered_set<const SLOT*> slots;
+  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+      if (!slot->options.MULTIPLE_FLAG) slots.insert(slot);
+    }
+  }
+  return slots;
+}
+
+RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTINGS& settings,
+                     const std::unordered_set<const SLOT*>& without_multiple) {
+  RunView view;
+  for (const SLOT* slot : without_multiple) {
+    if (slot->options.MULTIPLE_FLAG) view.multiple_added.insert(slot);
+  }
+  view.settings = &settings;
+  view.cut = CutLinks();
+  std::unordered_map<int16_t, const STUB*> by_command;
+  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    view.stubs.push_back(stub);
+    by_command.emplace(stub->command.first, stub);
+  }
+  for (const STUB* copy : names.separator_copies) {
+    view.originals.emplace(copy, by_command.at(copy->command.first));
+  }
+
+  for (const STUB* stub : view.stubs) {
+    const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings);
+    if (choice) view.modules.push_back(ModuleView{choice->path, stub, choice->selected});
+  }
+  for (size_t m = 0; m < view.modules.size(); ++m) {
+    std::vector<SlotUse> open;
+    Reach(view, view.modules[m].stub, m, view.reached, open);
+    if (!view.modules[m].selected) continue;
+    for (const SlotUse& use : open) {
+      const bool cut = std::any_of(view.cut.begin(), view.cut.end(),
+                                   [&use](const CutLink& c) { return c.slot == use.slot; });
+      const bool listed = std::any_of(view.open_slots.begin(), view.open_slots.end(),
+                                      [&use](const SlotUse& u) { return u.slot == use.slot; });
+      if (!cut && !listed) view.open_slots.push_back(use);
+    }
+  }
+
+  std::map<std::string, NameView> by_name;
+  for (const STUB* stub : view.stubs) {
+    if (SP_EMPTY_STR(stub->name)) continue;
+    NameView& name = NameOf(by_name, stub->name);
+    if (name.spelling.empty()) name.spelling = SpellingOf(*stub, settings);
+    name.documents.push_back(stub);
+  }
+  for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
+    if (SP_EMPTY_STR(entry->stub->name)) continue;
+    NameView& name = NameOf(by_name, entry->stub->name);
+    for (const STUB* s = entry->stub; s != nullptr; s = s->twin) name.chain.push_back(s);
+  }
+  const SLOT* end = nullptr;
+  for (const STUB* stub : view.stubs) {
+    end = EndRecord(*stub, settings);
+    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+      if (SP_EMPTY_STR(slot->name) || slot == end) continue;
+      NameView& name = NameOf(by_name, slot->name);
+      if (name.spelling.empty()) name.spelling = SpellingOf(*slot, settings);
+      name.slots.push_back(SlotUse{slot, stub});
+    }
+  }
+  for (auto& [reduced, name] : by_name) {
+    for (const STUB* stub : name.documents) {
+      const auto found = view.reached.find(stub);
+      if (found == view.reached.end()) continue;
+      for (const size_t m : found->second) {
+        if (std::find(name.modules.begin(), name.modules.end(), m) == name.modules.end()) {
+          name.modules.push_back(m);
+        }
+      }
+    }
+    std::sort(name.modules.begin(), name.modules.end());
+    view.names.push_back(std::move(name));
+  }
+  return view;
+}
+
+}  // namespace nork

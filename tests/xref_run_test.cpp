@@ -1,0 +1,474 @@
+// Back to the document: NORK_2's locations for editors and its source map,
+// and the subcommands of nork-tool that read an analysed run (check, xref,
+// graph) or the map (locate, filter), on the examples and on a document with
+// every fault they look for. Whole outputs are compared.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/engine_run.h"
+#include "tests/support/run_program.h"
+#include "tests/support/temp_dir.h"
+
+namespace nork {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::MaskTime;
+using testing::ProgramOptions;
+using testing::ProgramResult;
+using testing::RunProgram;
+using testing::SettingsFileText;
+using testing::TempDir;
+
+const std::string kEngine = NORK_2_PATH;
+const std::string kTool = NORK_TOOL_PATH;
+const std::string kExamples = NORK_EXAMPLES_DIR;
+
+// Every fault: two spellings of one name (kv_get, kvget), an open slot, a
+// LEADER twin, a slot whose name begins with the END string, an END line
+// outside a stub, a cycle, an END line naming another stub, an unused stub
+// and an unknown option.
+const std::string kFaults =
+    "A key-value store with every fault\n"
+    "(*** Main # FILE \"kv.pas\" ***)\n"
+    "program kv;\n"
+    "(*** Declarations ***)\n"
+    "(*** kv_get ***)\n"
+    "(*** Missing part ***)\n"
+    "begin\n"
+    "  (*** Body ***)\n"
+    "end.\n"
+    "(*** ENDOF Main ***)\n"
+    "\n"
+    "(*** kvget ***)\n"
+    "function kvget: integer; begin kvget := 0 end;\n"
+    "(*** ENDOF ***)\n"
+    "\n"
+    "(*** Declarations # QUICK ***)\n"
+    "var a: integer;\n"
+    "\n"
+    "(*** Declarations # QUICK # LEADER ***)\n"
+    "var b: integer;\n"
+    "\n"
+    "(*** Body ***)\n"
+    "a := 1;\n"
+    "(*** Loop ***)\n"
+    "(*** End of input ***)\n"
+    "b := 2;\n"
+    "(*** ENDOF Body ***)\n"
+    "\n"
+    "(*** Loop ***)\n"
+    "(*** Loop again ***)\n"
+    "(*** ENDOF Loop ***)\n"
+    "\n"
+    "(*** Loop again ***)\n"
+    "(*** Loop ***)\n"
+    "(*** ENDOF Wrong name ***)\n"
+    "\n"
+    "(*** Unused ***)\n"
+    "x := 0;\n"
+    "(*** ENDOF ***)\n"
+    "\n"
+    "(*** Bad # COLOUR ***)\n"
+    "(*** ENDOF ***)\n";
+
+void WriteFaults(const TempDir& dir) {
+  dir.Write("faults.txt", kFaults);
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"faults.txt"})));
+}
+
+void CopyExample(const TempDir& dir, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(fs::path(kExamples) / name)) {
+    fs::copy(entry.path(), dir.path() / entry.path().filename());
+  }
+}
+
+ProgramResult RunIn(const std::string& program, const TempDir& dir, std::vector<std::string> args,
+                    const std::string& input_file = "") {
+  ProgramOptions options;
+  options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
+  if (input_file.empty()) {
+    options.args = std::move(args);
+    return RunProgram(program, dir.path().string(), options);
+  }
+  std::string command = "'" + program + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  options.args = {"-c", command + " < '" + input_file + "'"};
+  return RunProgram("/bin/sh", dir.path().string(), options);
+}
+
+ProgramResult Tool(const TempDir& dir, std::vector<std::string> args) {
+  return RunIn(kTool, dir, std::move(args));
+}
+
+// --locations adds lines on standard error and changes nothing else; --map
+// alone writes the map and nothing else.
+TEST(Locations, EveryDiagnosticOpenSlotAndCycleStepOnStandardError) {
+  TempDir plain;
+  WriteFaults(plain);
+  const ProgramResult without = RunIn(kEngine, plain, {});
+  TempDir dir;
+  WriteFaults(dir);
+  const ProgramResult with = RunIn(kEngine, dir, {"--locations"});
+  EXPECT_EQ(with.status, 0);
+  EXPECT_EQ(MaskTime(with.out), MaskTime(without.out));
+  EXPECT_EQ(MaskTime(dir.Read("NORK.RPT")), MaskTime(plain.Read("NORK.RPT")));
+  EXPECT_EQ(without.err, "");
+  EXPECT_FALSE(plain.Exists("NORK_MAP.JSON"));
+  EXPECT_EQ(
+      with.err,
+      "faults.txt:34: error: this slot closes a cycle and is left open: (*** Loop ***)\n"
+      "faults.txt:33: note: the cycle passes through this stub: (*** Loop again ***)\n"
+      "faults.txt:29: note: the cycle passes through this stub: (*** Loop ***)\n"
+      "faults.txt:22: note: the cycle passes through this stub: (*** Body ***)\n"
+      "faults.txt:2: note: the cycle begins at this main stub: (*** Main # FILE \"kv.pas\" ***)\n"
+      "faults.txt:6: error: open slot in kv.pas: (*** Missing part ***)\n"
+      "faults.txt:34: error: open slot in kv.pas: (*** Loop ***)\n"
+      "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
+      "inserted. Add MULTIPLE to the slot or rename stubs.\n"
+      "faults.txt:27: warning: END line outside any stub was ignored (a QUICK stub ends at a blank "
+      "line). Remove it or fix the stub above.\n"
+      "faults.txt:41: error: Unknown option \"COLOUR\" ignored; use: QUICK MULTIPLE OPTIONAL FILE "
+      "INDENT COMMENT OVERRULE LEADER TRAILER SEPARATOR DEFAULT LINENUMBER.\n");
+}
+
+const std::string kFibMap =
+    "{\n"
+    "  \"format\": \"NORK_MAP\",\n"
+    "  \"version\": 1,\n"
+    "  \"modules\": [\n"
+    "    {\n"
+    "      \"module\": \"fib.c\",\n"
+    "      \"lines\": 34,\n"
+    "      \"runs\": [\n"
+    "        {\"line\": 3, \"count\": 1, \"document\": \"fibonacci.txt\", \"document_line\": 33, "
+    "\"shift\": 0, \"stub\": \"Includes\"},\n"
+    "        {\"line\": 5, \"count\": 1, \"document\": \"fibonacci.txt\", \"document_line\": 40, "
+    "\"shift\": 0, \"stub\": \"Includes\"},\n"
+    "        {\"line\": 6, \"count\": 1, \"document\": \"fibonacci.txt\", \"document_line\": 19, "
+    "\"shift\": 0, \"stub\": \"Program\"},\n"
+    "        {\"line\": 8, \"count\": 3, \"document\": \"fibonacci.txt\", \"document_line\": 45, "
+    "\"shift\": 0, \"stub\": \"Functions\"},\n"
+    "        {\"line\": 12, \"count\": 3, \"document\": \"fibonacci.txt\", \"document_line\": 63, "
+    "\"shift\": 0, \"stub\": \"Trace\"},\n"
+    "        {\"line\": 16, \"count\": 7, \"document\": \"fibonacci.txt\", \"document_line\": 49, "
+    "\"shift\": 0, \"stub\": \"Functions\"},\n"
+    "        {\"line\": 24, \"count\": 3, \"document\": \"fibonacci.txt\", \"document_line\": 21, "
+    "\"shift\": 0, \"stub\": \"Program\"},\n"
+    "        {\"line\": 28, \"count\": 3, \"document\": \"fibonacci.txt\", \"document_line\": 71, "
+    "\"shift\": 4, \"stub\": \"Print the table\"},\n"
+    "        {\"line\": 32, \"count\": 2, \"document\": \"fibonacci.txt\", \"document_line\": 25, "
+    "\"shift\": 0, \"stub\": \"Program\"}\n"
+    "      ],\n"
+    "      \"made\": [\n"
+    "        {\"line\": 1, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 17, \"stub\": \"Program\"},\n"
+    "        {\"line\": 2, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 32, \"stub\": \"Includes\"},\n"
+    "        {\"line\": 4, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 39, \"stub\": \"Includes\"},\n"
+    "        {\"line\": 7, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 44, \"stub\": \"Functions\"},\n"
+    "        {\"line\": 11, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 62, \"stub\": \"Trace\"},\n"
+    "        {\"line\": 15, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 66, \"stub\": \"Trace\"},\n"
+    "        {\"line\": 23, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 56, \"stub\": \"Functions\"},\n"
+    "        {\"line\": 27, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 70, \"stub\": \"Print the table\"},\n"
+    "        {\"line\": 31, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 74, \"stub\": \"Print the table\"},\n"
+    "        {\"line\": 34, \"count\": 1, \"kind\": \"command\", \"document\": \"fibonacci.txt\", "
+    "\"document_line\": 27, \"stub\": \"Program\"}\n"
+    "      ]\n"
+    "    }\n"
+    "  ]\n"
+    "}\n";
+
+TEST(SourceMap, RecordsEveryModuleLineAndLocateFindsIt) {
+  TempDir dir;
+  CopyExample(dir, "c");
+  const std::string report_without_map = MaskTime(RunIn(kEngine, dir, {}).out);
+  EXPECT_FALSE(dir.Exists("NORK_MAP.JSON"));
+  const ProgramResult r = RunIn(kEngine, dir, {"--map"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(MaskTime(r.out), report_without_map);
+  EXPECT_EQ(dir.Read("NORK_MAP.JSON"), kFibMap);
+  EXPECT_FALSE(dir.Exists("NORK_MAP.JSON.tmp"));
+
+  dir.Write("v2.json", "{\"format\": \"NORK_MAP\", \"version\": 2, \"modules\": []}");
+  dir.Write("cut.json", kFibMap.substr(0, kFibMap.size() / 2));
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  };
+  for (const Case& c : {
+           Case{{"fib.c:3"}, 0, "fibonacci.txt:33 Includes\n"},
+           Case{{"fib.c:30"}, 0, "fibonacci.txt:73 Print the table\n"},
+           Case{{"./fib.c:17"}, 0, "fibonacci.txt:50 Functions\n"},
+           Case{{"fib.c:1"},
+                1,
+                "fibonacci.txt:17 Program (made by the engine: copy of the command line)\n"},
+           Case{{"fib.c:35"}, 1, ""},
+           Case{{"other.c:1"}, 1, ""},
+           Case{{"--map", "NORK_MAP.JSON", "fib.c:12"}, 0, "fibonacci.txt:63 Trace\n"},
+           Case{{"--map", "missing.json", "fib.c:12"}, 2, ""},
+           Case{{"--map", "v2.json", "fib.c:12"}, 2, ""},
+           Case{{"--map=cut.json", "fib.c:12"}, 2, ""},
+           Case{{"fib.c"}, 2, ""},
+       }) {
+    std::vector<std::string> args = {"locate"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult located = Tool(dir, args);
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(located.status, c.status) << located.err;
+    EXPECT_EQ(located.out, c.out);
+  }
+}
+
+// The filter on the real compiler's messages about an error put into the C
+// example: the line goes back to the document, the column moves by the four
+// columns of the slot the stub was inserted at.
+TEST(SourceMap, FilterTakesCompilerMessagesBackToTheDocument) {
+  if (std::system("cc --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no C compiler";
+  TempDir dir;
+  CopyExample(dir, "c");
+  std::string doc = dir.Read("fibonacci.txt");
+  doc.replace(doc.find(": 10;"), 5, ": ten;");
+  dir.Write("fibonacci.txt", doc);
+  ASSERT_EQ(RunIn(kEngine, dir, {"--map"}).status, 0);
+  ProgramOptions options;
+  options.args = {"-c", "LC_ALL=C cc -fdiagnostics-plain-output -c fib.c > cc.txt 2>&1"};
+  RunProgram("/bin/sh", dir.path().string(), options);
+  const std::string compiler = dir.Read("cc.txt");
+  ASSERT_NE(compiler.find("fib.c:28:43: error: 'ten' undeclared"), std::string::npos) << compiler;
+  const ProgramResult r = RunIn(kTool, dir, {"filter"}, "cc.txt");
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::string expected = compiler;
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"fib.c:28:43:", "fibonacci.txt:71:39:"},
+        {"fib.c:28:", "fibonacci.txt:71:"}}) {
+    for (size_t at = expected.find(from); at != std::string::npos; at = expected.find(from, at)) {
+      expected.replace(at, from.size(), to);
+    }
+  }
+  EXPECT_EQ(r.out, expected);
+  EXPECT_NE(r.out.find("fibonacci.txt:71:39: error: 'ten' undeclared"), std::string::npos);
+
+  // Places of lines the engine made, of other files and of no file stay.
+  const std::string text = "fib.c:1: x\nfib.c:99:2: y\n(see fib.c:3) and stdio.h:3\nfib.c:\n";
+  dir.Write("in.txt", text);
+  EXPECT_EQ(RunIn(kTool, dir, {"filter"}, "in.txt").out,
+            "fib.c:1: x\nfib.c:99:2: y\n(see fibonacci.txt:33) and stdio.h:3\nfib.c:\n");
+}
+
+struct CheckCase {
+  std::string name;
+  std::string example;  // "" for the fault document
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Check : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Check, TellsEveryFindingInTheFormOfCompilers) {
+  const CheckCase& c = GetParam();
+  TempDir dir;
+  if (c.example.empty()) {
+    WriteFaults(dir);
+  } else {
+    CopyExample(dir, c.example);
+  }
+  std::vector<std::string> args = {"check"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  const ProgramResult r = Tool(dir, args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_FALSE(dir.Exists("kv.pas"));
+  EXPECT_FALSE(dir.Exists("fib.c"));
+  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+}
+
+const std::string kFaultsCheck =
+    "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
+    "inserted. Add MULTIPLE to the slot or rename stubs.\n"
+    "faults.txt:6: error: open slot: no stub fills 'Missing part'\n"
+    "faults.txt:12: warning: 'kvget' and 'kv_get' (faults.txt:5) are one name\n"
+    "faults.txt:19: note: twins of 'Declarations' go in the order faults.txt:19, faults.txt:16; in "
+    "the documents: faults.txt:16, faults.txt:19\n"
+    "faults.txt:25: warning: 'End of input' begins with the END string ENDOF, so it ends stub "
+    "'Body' here\n"
+    "faults.txt:27: warning: END line outside any stub was ignored (a QUICK stub ends at a blank "
+    "line). Remove it or fix the stub above.\n"
+    "faults.txt:34: error: this slot closes a cycle and is left open: (*** Loop ***)\n"
+    "faults.txt:33: note: the cycle passes through this stub: (*** Loop again ***)\n"
+    "faults.txt:29: note: the cycle passes through this stub: (*** Loop ***)\n"
+    "faults.txt:22: note: the cycle passes through this stub: (*** Body ***)\n"
+    "faults.txt:2: note: the cycle begins at this main stub: (*** Main # FILE \"kv.pas\" ***)\n"
+    "faults.txt:35: warning: END line names 'WRONGNAME' but closes stub 'Loop again'\n"
+    "faults.txt:37: warning: stub 'Unused' is used by no module\n"
+    "faults.txt:41: error: Unknown option \"COLOUR\" ignored; use: QUICK MULTIPLE OPTIONAL FILE "
+    "INDENT COMMENT OVERRULE LEADER TRAILER SEPARATOR DEFAULT LINENUMBER.\n"
+    "faults.txt:41: warning: stub 'Bad' is used by no module\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Check,
+    ::testing::Values(CheckCase{"Faults", "", {}, 0, kFaultsCheck},
+                      CheckCase{"FaultsStrict", "", {"--strict"}, 1, kFaultsCheck},
+                      CheckCase{"CleanExample", "c", {"--strict"}, 0, ""},
+                      CheckCase{
+                          "Tutorial",
+                          "tutorial",
+                          {"--strict"},
+                          1,
+                          "greet.txt:13: error: Several stubs of this name fill a slot without "
+                          "MULTIPLE; all are inserted. Add MULTIPLE to the slot or rename stubs.\n"
+                          "greet.txt:14: error: open slot: no stub fills 'Say goodbye'\n"},
+                      CheckCase{"NoSettings", "c", {"--settings", "NONE.INI"}, 2, ""}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Xref, ListsEveryNameWithItsStubsSlotsAndModules) {
+  TempDir dir;
+  WriteFaults(dir);
+  const ProgramResult r = Tool(dir, {"xref"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Bad\n"
+            "  stubs:\n"
+            "    faults.txt:41\n"
+            "  slots: none\n"
+            "  modules: none\n"
+            "Body\n"
+            "  stubs:\n"
+            "    faults.txt:22\n"
+            "  slots:\n"
+            "    faults.txt:8 in Main\n"
+            "  modules: kv.pas\n"
+            "Declarations\n"
+            "  stubs:\n"
+            "    faults.txt:19 QUICK LEADER\n"
+            "    faults.txt:16 QUICK\n"
+            "  slots:\n"
+            "    faults.txt:4 in Main\n"
+            "  modules: kv.pas\n"
+            "kvget\n"
+            "  stubs:\n"
+            "    faults.txt:12\n"
+            "  slots:\n"
+            "    faults.txt:5 in Main\n"
+            "  modules: kv.pas\n"
+            "Loop\n"
+            "  stubs:\n"
+            "    faults.txt:29\n"
+            "  slots:\n"
+            "    faults.txt:24 in Body\n"
+            "    faults.txt:34 in Loop again\n"
+            "  modules: kv.pas\n"
+            "Loop again\n"
+            "  stubs:\n"
+            "    faults.txt:33\n"
+            "  slots:\n"
+            "    faults.txt:30 in Loop\n"
+            "  modules: kv.pas\n"
+            "Main\n"
+            "  stubs:\n"
+            "    faults.txt:2 FILE \"kv.pas\"\n"
+            "  slots: none\n"
+            "  modules: kv.pas\n"
+            "Missing part\n"
+            "  stubs: none\n"
+            "  slots:\n"
+            "    faults.txt:6 in Main\n"
+            "  modules: none\n"
+            "Unused\n"
+            "  stubs:\n"
+            "    faults.txt:37\n"
+            "  slots: none\n"
+            "  modules: none\n");
+
+  TempDir tutorial;
+  CopyExample(tutorial, "tutorial");
+  const ProgramResult json = Tool(tutorial, {"xref", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(
+      json.out,
+      "{\n"
+      "  \"version\": 1,\n"
+      "  \"names\": [\n"
+      "    {\"name\": \"Greet\", \"reduced\": \"GREET\",\n"
+      "     \"stubs\": [{\"file\": \"greet.txt\", \"line\": 22, \"options\": \"QUICK\", \"used\": "
+      "true}, {\"file\": \"greet.txt\", \"line\": 25, \"options\": \"QUICK\", \"used\": true}],\n"
+      "     \"slots\": [{\"file\": \"greet.txt\", \"line\": 13, \"options\": \"\", \"in\": "
+      "\"Program\"}],\n"
+      "     \"modules\": [{\"module\": \"hello.pas\", \"selected\": true}]},\n"
+      "    {\"name\": \"Program\", \"reduced\": \"PROGRAM\",\n"
+      "     \"stubs\": [{\"file\": \"greet.txt\", \"line\": 10, \"options\": \"FILE "
+      "\\\"hello.pas\\\" COMMENT OFF\", \"used\": true}],\n"
+      "     \"slots\": [],\n"
+      "     \"modules\": [{\"module\": \"hello.pas\", \"selected\": true}]},\n"
+      "    {\"name\": \"Say goodbye\", \"reduced\": \"SAYGOODBYE\",\n"
+      "     \"stubs\": [],\n"
+      "     \"slots\": [{\"file\": \"greet.txt\", \"line\": 14, \"options\": \"\", \"in\": "
+      "\"Program\"}],\n"
+      "     \"modules\": []}\n"
+      "  ]\n"
+      "}\n");
+}
+
+TEST(Graph, DrawsTheStructureWithItsFaultsStandingOut) {
+  TempDir dir;
+  WriteFaults(dir);
+  const ProgramResult r = Tool(dir, {"graph"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "digraph nork {\n"
+            "  rankdir=LR;\n"
+            "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
+            "  edge [fontname=\"Helvetica\", fontsize=9];\n"
+            "  s0 [label=\"Main\\nfaults.txt:2\"];\n"
+            "  s1 [label=\"kvget\\nfaults.txt:12\"];\n"
+            "  s2 [label=\"Declarations\\nfaults.txt:16\"];\n"
+            "  s3 [label=\"Declarations\\nfaults.txt:19\"];\n"
+            "  s4 [label=\"Body\\nfaults.txt:22\"];\n"
+            "  s5 [label=\"Loop\\nfaults.txt:29\"];\n"
+            "  s6 [label=\"Loop again\\nfaults.txt:33\"];\n"
+            "  s7 [label=\"Unused\\nfaults.txt:37\\nunused\", style=\"rounded,filled,dashed\", "
+            "fillcolor=\"#e0e0e0\", color=\"#808080\"];\n"
+            "  s8 [label=\"Bad\\nfaults.txt:41\\nunused\", style=\"rounded,filled,dashed\", "
+            "fillcolor=\"#e0e0e0\", color=\"#808080\"];\n"
+            "  m0 [shape=folder, style=filled, fillcolor=\"#d8e6f8\", label=\"kv.pas\"];\n"
+            "  m0 -> s0;\n"
+            "  s0 -> s3 [label=\"Declarations\"];\n"
+            "  s0 -> s1 [label=\"kv_get\"];\n"
+            "  o0 [shape=octagon, style=\"\", color=red, fontcolor=red, label=\"open "
+            "slot\\nMissing part\\nfaults.txt:6\"];\n"
+            "  s0 -> o0 [color=red];\n"
+            "  s0 -> s4 [label=\"Body\"];\n"
+            "  s4 -> s5 [label=\"Loop\"];\n"
+            "  s5 -> s6 [label=\"Loop again\"];\n"
+            "  s3 -> s2 [style=dashed, label=\"then\"];\n"
+            "  s6 -> s5 [color=red, fontcolor=red, style=bold, label=\"cut: Loop\"];\n"
+            "}\n");
+
+  if (std::system("dot -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Graphviz dot";
+  const ProgramResult svg = Tool(dir, {"graph", "--svg", "kv.svg"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  EXPECT_EQ(svg.out, "");
+  EXPECT_NE(dir.Read("kv.svg").find("<svg"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nork

@@ -1,0 +1,123 @@
+#include "tool/analysed_run.h"
+
+#include <algorithm>
+#include <exception>
+#include <iostream>
+
+#include "engine/analysis/analyser.h"
+#include "engine/diag/diagnostics.h"
+#include "engine/scan/source_scanner.h"
+#include "settings/file_access.h"
+
+namespace nork {
+namespace {
+
+std::vector<Location> g_locations;
+
+void Collect(const Location& location) {
+  g_locations.push_back(location);
+}
+
+}  // namespace
+
+AnalysedRun::AnalysedRun(const std::string& settings_file) {
+  g_locations.clear();
+  SetTerminal(&terminal_);
+  SetQuiet(true);
+  ClearNotes();
+  REPORT_OPEN = false;
+  settings_ = DefaultSettings();
+  TextFile file;
+  bool opened = false;
+  int16_t code = -1;
+  Text132 message = BlankText();
+  const FILE_SPEC name = MakeFileSpec(settings_file);
+  if (settings_file.size() <= static_cast<size_t>(kFieldWidth)) {
+    OPEN_FILE(file, name, false, opened, code, message);
+  }
+  if (!opened || code != 0) {
+    terminal_ << "cannot read the settings file " << settings_file << "\n";
+    return;
+  }
+  CLOSE_FILE(file, code);
+  READ_SETTINGS(file, settings_, name, opened, message, code);
+  if (!opened) {
+    terminal_ << "cannot read the settings file " << settings_file << "\n";
+    return;
+  }
+  SetLocationSink(Collect);
+  try {
+    services_.emplace();
+    SCAN_FILES(list_, settings_);
+    const std::unordered_set<const SLOT*> without_multiple = SlotsWithoutMultiple(list_);
+    if (list_.first != nullptr) ANALYSE(list_, &names_);
+    DIAGNOST_EXIT();
+    view_ = BuildRunView(list_, names_, settings_, without_multiple);
+    ok_ = !FailureNoted();
+  } catch (const StopRun&) {
+    ok_ = false;  // the stop's line is in the report
+  }
+  SetLocationSink(nullptr);
+}
+
+AnalysedRun::~AnalysedRun() {
+  SetLocationSink(nullptr);
+  if (services_ && std::uncaught_exceptions() == 0) {
+    try {
+      services_->Finish();
+    } catch (const std::exception&) {
+      // a store that cannot be erased is left behind
+    }
+  }
+  services_.reset();
+  ResetStubTables();
+  SetTerminal(&std::cerr);
+}
+
+const std::vector<Location>& AnalysedRun::locations() const {
+  return g_locations;
+}
+
+size_t AnalysedRun::DocumentRank(const std::string& file) const {
+  const int count = std::clamp<int>(settings_.INPUT_COUNT, 0, kMaxInputFiles);
+  for (int i = 0; i < count; ++i) {
+    if (TextOf(settings_.INPUT_FILES[static_cast<size_t>(i)]) == file)
+      return static_cast<size_t>(i);
+  }
+  return static_cast<size_t>(count);
+}
+
+std::vector<Location> InDocumentOrder(const AnalysedRun& run, const std::vector<Location>& told,
+                                      const std::vector<Location>& found) {
+  std::vector<std::vector<Location>> groups;
+  for (const Location& location : told) {
+    if (location.severity == kSeverityNote && !groups.empty()) {
+      groups.back().push_back(location);
+    } else {
+      groups.push_back({location});
+    }
+  }
+  for (const Location& location : found) groups.push_back({location});
+  std::stable_sort(groups.begin(), groups.end(), [&run](const auto& a, const auto& b) {
+    const size_t ra = run.DocumentRank(a.front().file);
+    const size_t rb = run.DocumentRank(b.front().file);
+    return ra != rb ? ra < rb : a.front().line < b.front().line;
+  });
+  std::vector<Location> ordered;
+  for (const auto& group : groups) ordered.insert(ordered.end(), group.begin(), group.end());
+  return ordered;
+}
+
+bool TakeSettingsOption(const std::vector<std::string>& args, size_t& i, std::string& file) {
+  const std::string& arg = args[i];
+  if (arg.rfind("--settings=", 0) == 0) {
+    file = arg.substr(11);
+  } else if (arg == "--settings" && i + 1 < args.size()) {
+    file = args[++i];
+  } else {
+    return false;
+  }
+  return !file.empty();
+}
+
+}  // namespace nork

@@ -1,0 +1,62 @@
+// The documents of a settings file, scanned and analysed as a run does it,
+// without writing a module: for nork check, xref and graph. The run's report
+// is kept, not shown; its locations (diagnostics and cycles) are collected.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/name_list.h"
+#include "engine/run_services.h"
+#include "engine/scan/stub_tables.h"
+#include "engine/text/report.h"
+#include "engine/view/run_view.h"
+#include "platform/directory_lock.h"
+#include "settings/settings.h"
+
+namespace nork {
+
+class AnalysedRun {
+ public:
+  // Reads the settings file and runs scanning and analysis in the current
+  // directory. ok() is false when the settings file or a document cannot be
+  // read; report() then tells why.
+  explicit AnalysedRun(const std::string& settings_file);
+  ~AnalysedRun();
+  AnalysedRun(const AnalysedRun&) = delete;
+  AnalysedRun& operator=(const AnalysedRun&) = delete;
+
+  bool ok() const { return ok_; }
+  std::string report() const { return terminal_.str(); }
+  const RunView& view() const { return view_; }
+  const SETTINGS& settings() const { return settings_; }
+  // Diagnostics and the steps of trace backs, in the order the run told them.
+  const std::vector<Location>& locations() const;
+  // The rank of a document in the settings' list, for sorting locations.
+  size_t DocumentRank(const std::string& file) const;
+
+ private:
+  platform::DirectoryLock turn_{"."};
+  std::ostringstream terminal_;
+  SETTINGS settings_;
+  std::optional<RunServices> services_;
+  STUB_LIST list_{nullptr, nullptr};
+  NAME_LIST names_;
+  RunView view_;
+  bool ok_ = false;
+};
+
+// The run's locations and further findings in document order (documents as
+// the settings list them). A note that the run told right after another
+// location (a step of a trace back) stays behind it; locations on one line
+// keep their order.
+std::vector<Location> InDocumentOrder(const AnalysedRun& run, const std::vector<Location>& told,
+                                      const std::vector<Location>& found);
+
+// The value of "--settings FILE" / "--settings=FILE" at args[i]; i moves on.
+bool TakeSettingsOption(const std::vector<std::string>& args, size_t& i, std::string& file);
+
+}  // namespace nork

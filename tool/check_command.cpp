@@ -1,0 +1,200 @@
+// nork check: reads the documents like a run, writes no module, and tells
+// in the FILE:LINE: form of compilers what a run would report (diagnostics,
+// cycles, open slots) and what a run passes over in silence: stubs that no
+// selected module reaches, END lines that name another stub than the one
+// they close or cut a stub short, two spellings of one name, and twins whose
+// final order differs from their order in the documents.
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/scan/name_spelling.h"
+#include "engine/text/string_package.h"
+#include "tool/analysed_run.h"
+#include "tool/tool_command.h"
+
+namespace nork {
+namespace {
+
+std::string Place(const LineOrigin& origin) {
+  return origin.file + ":" + std::to_string(origin.line);
+}
+
+Location At(ST_SEGMENT command, std::string_view severity, std::string text) {
+  const LineOrigin origin = OriginOfSegment(command);
+  return Location{origin.file, origin.line, severity, std::move(text)};
+}
+
+std::string Quote(std::string_view name) {
+  return "'" + std::string(name) + "'";
+}
+
+std::string ModuleList(const RunView& view, const std::vector<size_t>& modules) {
+  std::string text;
+  for (const size_t m : modules) text += (text.empty() ? "" : ", ") + view.modules[m].path;
+  return text;
+}
+
+void OpenSlots(const RunView& view, std::vector<Location>& out) {
+  for (const SlotUse& use : view.open_slots) {
+    out.push_back(At(use.slot->command, kSeverityError,
+                     "open slot: no stub fills " + Quote(SpellingOf(*use.slot, *view.settings))));
+  }
+}
+
+void UnusedStubs(const RunView& view, std::vector<Location>& out) {
+  for (const STUB* stub : view.stubs) {
+    if (view.ReachedBySelected(stub)) continue;
+    const std::string name = SP_EMPTY_STR(stub->name) ? std::string("without a name")
+                                                      : Quote(SpellingOf(*stub, *view.settings));
+    const auto found = view.reached.find(stub);
+    if (found != view.reached.end()) {
+      out.push_back(At(stub->command, kSeverityNote,
+                       "stub " + name + " is used only by modules the settings leave out: " +
+                           ModuleList(view, found->second)));
+    } else {
+      out.push_back(At(stub->command, kSeverityWarning, "stub " + name + " is used by no module"));
+    }
+  }
+}
+
+// An END line names the stub it closes, or nothing. A line that names
+// something else either means another stub or was never meant as an END
+// line: a slot or stub whose name begins with the END string.
+void EndLines(const RunView& view, std::vector<Location>& out) {
+  const std::string end_string = ReducedName(TextOf(view.settings->END_STRING));
+  for (const STUB* stub : view.stubs) {
+    const SLOT* end = EndRecord(*stub, *view.settings);
+    if (end == nullptr) continue;
+    const std::string_view rest = SP_VIEW(end->name).substr(end_string.size());
+    if (rest.empty() || rest == SP_VIEW(stub->name)) continue;
+    const std::string spelling = SpellingOf(*end, *view.settings);
+    const std::string stub_name = Quote(SpellingOf(*stub, *view.settings));
+    const std::string first_word = ReducedName(spelling.substr(0, spelling.find(' ')));
+    if (first_word != end_string) {
+      out.push_back(At(end->command, kSeverityWarning,
+                       Quote(spelling) + " begins with the END string " +
+                           std::string(TextOf(view.settings->END_STRING)) + ", so it ends stub " +
+                           stub_name + " here"));
+    } else {
+      out.push_back(At(end->command, kSeverityWarning,
+                       "END line names " + Quote(rest) + " but closes stub " + stub_name));
+    }
+  }
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string folded;
+  for (const char c : text) folded += UP_CASE(c);
+  return folded;
+}
+
+// Names that reduce to one: each later spelling is told once, where it first
+// appears.
+void Spellings(const RunView& view, std::vector<Location>& out) {
+  struct Seen {
+    std::string spelling;
+    LineOrigin where;
+  };
+  std::map<std::string, std::vector<Seen>> seen;  // reduced name -> spellings met
+  auto meet = [&](SP_STRING name, ST_SEGMENT command, const std::string& spelling) {
+    if (SP_EMPTY_STR(name) || ReducedName(spelling) != SP_VIEW(name)) return;
+    std::vector<Seen>& met = seen[std::string(SP_VIEW(name))];
+    for (const Seen& s : met) {
+      if (FoldCase(s.spelling) == FoldCase(spelling)) return;
+    }
+    const LineOrigin where = OriginOfSegment(command);
+    if (!met.empty()) {
+      out.push_back(Location{where.file, where.line, kSeverityWarning,
+                             Quote(spelling) + " and " + Quote(met.front().spelling) + " (" +
+                                 Place(met.front().where) + ") are one name"});
+    }
+    met.push_back(Seen{spelling, where});
+  };
+  for (const STUB* stub : view.stubs) {
+    meet(stub->name, stub->command, SpellingOf(*stub, *view.settings));
+    const SLOT* end = EndRecord(*stub, *view.settings);
+    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+      if (slot != end) meet(slot->name, slot->command, SpellingOf(*slot, *view.settings));
+    }
+  }
+}
+
+std::string Places(const RunView& view, const std::vector<const STUB*>& stubs) {
+  std::string text;
+  for (const STUB* stub : stubs) {
+    text += (text.empty() ? "" : ", ") + Place(OriginOfSegment(view.Original(stub)->command));
+  }
+  return text;
+}
+
+void TwinOrder(const RunView& view, std::vector<Location>& out) {
+  for (const NameView& name : view.names) {
+    if (name.documents.size() < 2) continue;
+    std::vector<const STUB*> final_order;
+    for (const STUB* stub : name.chain) final_order.push_back(view.Original(stub));
+    if (final_order == name.documents) continue;
+    const STUB* head = name.chain.empty() ? name.documents.front() : view.Original(name.chain[0]);
+    out.push_back(At(head->command, kSeverityNote,
+                     "twins of " + Quote(name.spelling) + " go in the order " +
+                         (final_order.empty() ? std::string("(none)") : Places(view, final_order)) +
+                         "; in the documents: " + Places(view, name.documents)));
+  }
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+  std::string settings_file = "NORK.INI";
+  bool strict = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--strict") {
+      strict = true;
+    } else if (!TakeSettingsOption(args, i, settings_file)) {
+      return ToolUsageError(kCheckCommand, "unknown argument '" + args[i] + "'");
+    }
+  }
+  AnalysedRun run(settings_file);
+  if (!run.ok()) {
+    std::cerr << run.report();
+    return 2;
+  }
+  std::vector<Location> found;
+  OpenSlots(run.view(), found);
+  UnusedStubs(run.view(), found);
+  EndLines(run.view(), found);
+  Spellings(run.view(), found);
+  TwinOrder(run.view(), found);
+  bool serious = false;
+  for (const Location& location : InDocumentOrder(run, run.locations(), found)) {
+    std::cout << LocationLine(location) << '\n';
+    serious = serious || location.severity != kSeverityNote;
+  }
+  return strict && serious ? 1 : 0;
+}
+
+}  // namespace
+
+const ToolCommand kCheckCommand = {
+    "check",
+    "[--settings FILE] [--strict]",
+    "read the documents like a run, write no module, and tell what needs the author",
+    "Reads the settings file (NORK.INI, or FILE) and its documents as nork run\n"
+    "does, writes no module, and prints one line per finding in the form\n"
+    "compilers use, FILE:LINE: error|warning|note: TEXT:\n"
+    "  - the run's diagnostics, cycles and open slots;\n"
+    "  - stubs that no selected module reaches;\n"
+    "  - END lines that name another stub than the one they close, and slots or\n"
+    "    stubs whose name begins with the END string (they end the stub);\n"
+    "  - two spellings that reduce to one name (kv_get, kvget);\n"
+    "  - twins whose final order differs from their order in the documents (a\n"
+    "    note, with both orders).\n"
+    "\n"
+    "  --settings FILE  read FILE instead of NORK.INI\n"
+    "  --strict         end with status 1 when an error or warning was found\n"
+    "\n"
+    "Exit status: 0 (1 with --strict after an error or warning), 2 when the\n"
+    "settings file or a document cannot be read.\n",
+    RunCheck,
+};
+
+}  // namespace nork

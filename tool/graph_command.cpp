@@ -1,0 +1,216 @@
+// nork graph: the structure of the documents as a Graphviz graph: each module
+// with its main stub, the stubs that fill each slot, the twin chains in their
+// final order; open slots, stubs no module uses and links cut by the cycle
+// check stand out in red and grey. DOT on standard output, or rendered to SVG
+// by dot.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "tool/analysed_run.h"
+#include "tool/tool_command.h"
+
+namespace nork {
+namespace {
+
+// A DOT string literal.
+std::string DotString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + '"';
+}
+
+std::string Place(ST_SEGMENT command) {
+  const LineOrigin where = OriginOfSegment(command);
+  return where.file + ":" + std::to_string(where.line);
+}
+
+class GraphWriter {
+ public:
+  explicit GraphWriter(const RunView& view) : view_(view) {}
+
+  std::string Write() {
+    out_ << "digraph nork {\n"
+         << "  rankdir=LR;\n"
+         << "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
+         << "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+    for (const STUB* stub : view_.stubs) Node(stub);
+    for (const NameView& name : view_.names) {
+      for (const STUB* stub : name.chain) Id(stub);  // separator copies
+    }
+    Flush();
+    for (size_t m = 0; m < view_.modules.size(); ++m) Module(m);
+    for (const STUB* stub : view_.stubs) Slots(stub);
+    for (const NameView& name : view_.names) Chain(name);
+    for (const CutLink& cut : view_.cut) {
+      out_ << "  " << Id(cut.stub) << " -> " << Id(cut.filler)
+           << " [color=red, fontcolor=red, style=bold, label="
+           << DotString("cut: " + SpellingOf(*cut.slot, *view_.settings)) << "];\n";
+    }
+    out_ << "}\n";
+    return out_.str();
+  }
+
+ private:
+  std::string Id(const STUB* stub) {
+    const auto [place, fresh] = ids_.try_emplace(stub, "s" + std::to_string(ids_.size()));
+    if (fresh && view_.Original(stub) != stub) CopyNode(stub, place->second);
+    return place->second;
+  }
+
+  std::string Label(const STUB* stub) {
+    const std::string name =
+        SP_EMPTY_STR(stub->name) ? std::string("(no name)") : SpellingOf(*stub, *view_.settings);
+    return name + "\n" + Place(stub->command);
+  }
+
+  void Node(const STUB* stub) {
+    const std::string id = Id(stub);
+    if (view_.ReachedBySelected(stub)) {
+      out_ << "  " << id << " [label=" << DotString(Label(stub)) << "];\n";
+    } else {
+      out_ << "  " << id << " [label=" << DotString(Label(stub) + "\nunused")
+           << ", style=\"rounded,filled,dashed\", fillcolor=\"#e0e0e0\", color=\"#808080\"];\n";
+    }
+  }
+
+  void CopyNode(const STUB* copy, const std::string& id) {
+    pending_ << "  " << id << " [label=" << DotString(Label(view_.Original(copy)) + "\n(separator)")
+             << "];\n";
+  }
+
+  void Module(size_t m) {
+    const ModuleView& module = view_.modules[m];
+    out_ << "  m" << m << " [shape=folder, style=filled, fillcolor=\"#d8e6f8\", label="
+         << DotString(module.path + (module.selected ? "" : "\n(left out)")) << "];\n"
+         << "  m" << m << " -> " << Id(module.stub) << ";\n";
+  }
+
+  void Slots(const STUB* stub) {
+    const SLOT* end = EndRecord(*stub, *view_.settings);
+    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+      if (SP_EMPTY_STR(slot->name) || slot == end) continue;
+      const std::string name = SpellingOf(*slot, *view_.settings);
+      if (slot->stub != nullptr) {
+        out_ << "  " << Id(stub) << " -> " << Id(slot->stub) << " [label=" << DotString(name)
+             << "];\n";
+        Flush();
+        continue;
+      }
+      bool cut = false;
+      for (const CutLink& c : view_.cut) cut = cut || c.slot == slot;
+      if (cut || slot->next == nullptr || slot->options.OPTIONAL_FLAG) continue;
+      const std::string open = "o" + std::to_string(open_count_++);
+      out_ << "  " << open << " [shape=octagon, style=\"\", color=red, fontcolor=red, label="
+           << DotString("open slot\n" + name + "\n" + Place(slot->command)) << "];\n"
+           << "  " << Id(stub) << " -> " << open << " [color=red];\n";
+    }
+  }
+
+  void Chain(const NameView& name) {
+    for (size_t i = 1; i < name.chain.size(); ++i) {
+      out_ << "  " << Id(name.chain[i - 1]) << " -> " << Id(name.chain[i])
+           << " [style=dashed, label=\"then\"];\n";
+      Flush();
+    }
+  }
+
+  // Nodes of separator copies met while an edge was written.
+  void Flush() {
+    out_ << pending_.str();
+    pending_.str("");
+  }
+
+  const RunView& view_;
+  std::ostringstream out_;
+  std::ostringstream pending_;
+  std::unordered_map<const STUB*, std::string> ids_;
+  int open_count_ = 0;
+};
+
+// Renders DOT to an SVG file with Graphviz's dot.
+int RenderSvg(const std::string& dot, const std::string& file) {
+  const std::string command = "dot -Tsvg -o '" + file + "'";
+  if (file.find('\'') != std::string::npos) {
+    std::cerr << "nork graph: the SVG file name cannot hold a quote\n";
+    return 2;
+  }
+  std::FILE* pipe = ::popen(command.c_str(), "w");
+  if (pipe == nullptr) {
+    std::cerr << "nork graph: cannot run dot: " << std::strerror(errno) << "\n";
+    return 2;
+  }
+  std::fwrite(dot.data(), 1, dot.size(), pipe);
+  const int status = ::pclose(pipe);
+  if (status != 0) {
+    std::cerr << "nork graph: dot failed (is Graphviz installed?)\n";
+    return 2;
+  }
+  return 0;
+}
+
+int RunGraph(const std::vector<std::string>& args) {
+  std::string settings_file = "NORK.INI";
+  std::string svg;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--svg" && i + 1 < args.size()) {
+      svg = args[++i];
+    } else if (args[i].rfind("--svg=", 0) == 0 && args[i].size() > 6) {
+      svg = args[i].substr(6);
+    } else if (!TakeSettingsOption(args, i, settings_file)) {
+      return ToolUsageError(kGraphCommand, "unknown argument '" + args[i] + "'");
+    }
+  }
+  std::string dot;
+  {
+    AnalysedRun run(settings_file);
+    if (!run.ok()) {
+      std::cerr << run.report();
+      return 2;
+    }
+    dot = GraphWriter(run.view()).Write();
+  }
+  if (svg.empty()) {
+    std::cout << dot;
+    return 0;
+  }
+  return RenderSvg(dot, svg);
+}
+
+}  // namespace
+
+const ToolCommand kGraphCommand = {
+    "graph",
+    "[--settings FILE] [--svg FILE]",
+    "draw the modules, stubs, slots and twin chains as a Graphviz graph",
+    "Reads the settings file (NORK.INI, or FILE) and its documents as nork run\n"
+    "does, writes no module, and writes the structure as a Graphviz (DOT)\n"
+    "graph: each module (a folder) points at its main stub; each filled slot is\n"
+    "an arrow from its stub to the first stub of the name it names, labelled\n"
+    "with the slot's name; dashed arrows (\"then\") join twins in the order a\n"
+    "slot receives them. Open slots are red octagons, stubs that no selected\n"
+    "module uses are grey and dashed, and links cut by the cycle check are bold\n"
+    "red arrows labelled \"cut:\".\n"
+    "\n"
+    "  --settings FILE  read FILE instead of NORK.INI\n"
+    "  --svg FILE       render the graph with Graphviz's dot into the SVG file\n"
+    "                   FILE instead of writing DOT\n"
+    "\n"
+    "Exit status: 0, or 2 when the settings file or a document cannot be read or\n"
+    "dot fails.\n",
+    RunGraph,
+};
+
+}  // namespace nork

@@ -1,0 +1,151 @@
+// nork xref: the cross-reference of the documents. For every name: its stubs
+// in final twin order with their places and options, the slots that use it,
+// and the modules it reaches; as text, or as JSON for tools.
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "engine/generate/source_map.h"
+#include "tool/analysed_run.h"
+#include "tool/tool_command.h"
+
+namespace nork {
+namespace {
+
+struct StubLine {
+  LineOrigin where;
+  std::string options;
+  bool used;  // in the final twin order
+};
+
+// The stubs of a name: the final chain, then the stubs it left out.
+std::vector<StubLine> StubLines(const RunView& view, const NameView& name) {
+  std::vector<StubLine> lines;
+  for (const STUB* stub : name.chain) {
+    const STUB* original = view.Original(stub);
+    lines.push_back(
+        StubLine{OriginOfSegment(original->command), OptionsText(original->options), true});
+  }
+  for (const STUB* stub : name.documents) {
+    const bool in_chain = std::any_of(name.chain.begin(), name.chain.end(),
+                                      [&](const STUB* s) { return view.Original(s) == stub; });
+    if (!in_chain) {
+      lines.push_back(StubLine{OriginOfSegment(stub->command), OptionsText(stub->options), false});
+    }
+  }
+  return lines;
+}
+
+std::string ModuleName(const RunView& view, size_t m) {
+  return view.modules[m].path + (view.modules[m].selected ? "" : " (left out)");
+}
+
+void PrintText(const RunView& view) {
+  for (const NameView& name : view.names) {
+    std::cout << name.spelling << "\n  stubs:";
+    const std::vector<StubLine> stubs = StubLines(view, name);
+    if (stubs.empty()) std::cout << " none";
+    std::cout << "\n";
+    for (const StubLine& s : stubs) {
+      std::cout << "    " << s.where.file << ":" << s.where.line
+                << (s.options.empty() ? "" : " " + s.options) << (s.used ? "" : " (not used)")
+                << "\n";
+    }
+    std::cout << "  slots:" << (name.slots.empty() ? " none" : "") << "\n";
+    for (const SlotUse& use : name.slots) {
+      const LineOrigin where = OriginOfSegment(use.slot->command);
+      const std::string options = view.SlotOptionsText(*use.slot);
+      std::cout << "    " << where.file << ":" << where.line
+                << (options.empty() ? "" : " " + options) << " in "
+                << SpellingOf(*use.owner, *view.settings) << "\n";
+    }
+    std::cout << "  modules:";
+    if (name.modules.empty()) std::cout << " none";
+    for (size_t i = 0; i < name.modules.size(); ++i) {
+      std::cout << (i == 0 ? " " : ", ") << ModuleName(view, name.modules[i]);
+    }
+    std::cout << "\n";
+  }
+}
+
+void PrintJson(const RunView& view) {
+  std::cout << "{\n  \"version\": 1,\n  \"names\": [";
+  for (size_t n = 0; n < view.names.size(); ++n) {
+    const NameView& name = view.names[n];
+    std::cout << (n == 0 ? "\n" : ",\n") << "    {\"name\": " << JsonString(name.spelling)
+              << ", \"reduced\": " << JsonString(name.reduced) << ",\n     \"stubs\": [";
+    const std::vector<StubLine> stubs = StubLines(view, name);
+    for (size_t i = 0; i < stubs.size(); ++i) {
+      std::cout << (i == 0 ? "" : ", ") << "{\"file\": " << JsonString(stubs[i].where.file)
+                << ", \"line\": " << stubs[i].where.line
+                << ", \"options\": " << JsonString(stubs[i].options)
+                << ", \"used\": " << (stubs[i].used ? "true" : "false") << "}";
+    }
+    std::cout << "],\n     \"slots\": [";
+    for (size_t i = 0; i < name.slots.size(); ++i) {
+      const LineOrigin where = OriginOfSegment(name.slots[i].slot->command);
+      std::cout << (i == 0 ? "" : ", ") << "{\"file\": " << JsonString(where.file)
+                << ", \"line\": " << where.line
+                << ", \"options\": " << JsonString(view.SlotOptionsText(*name.slots[i].slot))
+                << ", \"in\": " << JsonString(SpellingOf(*name.slots[i].owner, *view.settings))
+                << "}";
+    }
+    std::cout << "],\n     \"modules\": [";
+    for (size_t i = 0; i < name.modules.size(); ++i) {
+      const ModuleView& m = view.modules[name.modules[i]];
+      std::cout << (i == 0 ? "" : ", ") << "{\"module\": " << JsonString(m.path)
+                << ", \"selected\": " << (m.selected ? "true" : "false") << "}";
+    }
+    std::cout << "]}";
+  }
+  std::cout << (view.names.empty() ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+int RunXref(const std::vector<std::string>& args) {
+  std::string settings_file = "NORK.INI";
+  bool json = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--json") {
+      json = true;
+    } else if (!TakeSettingsOption(args, i, settings_file)) {
+      return ToolUsageError(kXrefCommand, "unknown argument '" + args[i] + "'");
+    }
+  }
+  AnalysedRun run(settings_file);
+  if (!run.ok()) {
+    std::cerr << run.report();
+    return 2;
+  }
+  if (json) {
+    PrintJson(run.view());
+  } else {
+    PrintText(run.view());
+  }
+  return 0;
+}
+
+}  // namespace
+
+const ToolCommand kXrefCommand = {
+    "xref",
+    "[--settings FILE] [--json]",
+    "list every name with its stubs, the slots that use it and its modules",
+    "Reads the settings file (NORK.INI, or FILE) and its documents as nork run\n"
+    "does and writes no module. For every name, in alphabetical order of the\n"
+    "name as the engine compares it: its stubs in the order a slot receives them\n"
+    "(twins after LEADER, TRAILER, SEPARATOR and DEFAULT), each as FILE:LINE with\n"
+    "its options, then those left out (not used); the slots that name it, with\n"
+    "the stub they stand in; and the modules whose expansion reaches it.\n"
+    "\n"
+    "  --settings FILE  read FILE instead of NORK.INI\n"
+    "  --json           write the same as JSON: {\"version\": 1, \"names\": [{\"name\",\n"
+    "                   \"reduced\", \"stubs\": [{\"file\", \"line\", \"options\", \"used\"}],\n"
+    "                   \"slots\": [{\"file\", \"line\", \"options\", \"in\"}],\n"
+    "                   \"modules\": [{\"module\", \"selected\"}]}]}\n"
+    "\n"
+    "Exit status: 0, or 2 when the settings file or a document cannot be read.\n",
+    RunXref,
+};
+
+}  // namespace nork
