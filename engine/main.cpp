@@ -10,6 +10,7 @@
 
 #include "engine/command_line.h"
 #include "engine/run_driver.h"
+#include "platform/termination_cleanup.h"
 #include "settings/file_access.h"
 
 namespace {
@@ -32,6 +33,9 @@ int Run(const nork::EngineOptions& options) {
     case nork::EngineOptions::Action::kRun:
       break;
   }
+  // A run ended by SIGTERM, SIGINT or SIGHUP leaves no module temporary and
+  // no NORK_SEG.TMP.
+  nork::platform::InstallTerminationCleanup();
   try {
     return nork::RUN_ENGINE(options);
   } catch (const nork::StopRun&) {
