@@ -292,7 +292,10 @@ std::optional<HelpTopic> HelpFile::DecodeTopic(std::uint32_t offset) const {
     r.target = in.Get16();
     r.offset = in.Get32();
     r.length = in.Get16();
-    if (r.offset > text_length || r.length > text_length - r.offset) return std::nullopt;
+    // A reference marks text of its topic: at least one character of it.
+    if (r.length == 0 || r.offset > text_length || r.length > text_length - r.offset) {
+      return std::nullopt;
+    }
     topic.cross_refs.push_back(r);
   }
   if (!in.ok()) return std::nullopt;

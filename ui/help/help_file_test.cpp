@@ -69,12 +69,19 @@ TEST(HelpFileTest, DamagedFilesShowTheNoHelpPage) {
   }
 }
 
-TEST(HelpFileTest, CrossReferenceOutsideItsTopicSpoilsOnlyThatTopic) {
+// A reference outside its topic's text, or one that marks no text (which
+// would stand on no line of a topic without text), spoils only its topic.
+TEST(HelpFileTest, CrossReferenceOutsideItsTopicOrWithoutTextSpoilsOnlyThatTopic) {
   HelpFileImage image = SampleImage();
   image.topics[0].cross_refs[0].length = 200;
-  const HelpFile file(EncodeHelpFile(image));
-  EXPECT_EQ(file.GetTopic(0), NoHelpTopic());
-  EXPECT_EQ(file.GetTopic(3), image.topics[1]);
+  HelpFileImage empty_ref = SampleImage();
+  empty_ref.topics[0].paragraphs.clear();
+  empty_ref.topics[0].cross_refs = {{3, 0, 0}};
+  for (const HelpFileImage& damaged : {image, empty_ref}) {
+    const HelpFile file(EncodeHelpFile(damaged));
+    EXPECT_EQ(file.GetTopic(0), NoHelpTopic());
+    EXPECT_EQ(file.GetTopic(3), damaged.topics[1]);
+  }
 }
 
 TEST(HelpFileTest, OpenRefusesWhatCannotBeRead) {
