@@ -245,7 +245,9 @@ HelpFile::HelpFile(std::string bytes) : bytes_(std::move(bytes)) {
 std::optional<HelpFile> HelpFile::Open(const std::string& name) {
   if (name.empty()) return std::nullopt;
   std::error_code error;
-  if (std::filesystem::is_directory(name, error)) return std::nullopt;
+  // Only a regular file: a directory cannot be read, and a named pipe would
+  // keep the help window waiting for a writer.
+  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
   try {

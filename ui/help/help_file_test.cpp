@@ -1,6 +1,7 @@
 #include "ui/help/help_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -91,6 +92,8 @@ TEST(HelpFileTest, OpenRefusesWhatCannotBeRead) {
   EXPECT_FALSE(HelpFile::Open(""));
   EXPECT_FALSE(HelpFile::Open(dir / "MISSING.HLP"));
   EXPECT_FALSE(HelpFile::Open(dir / "sub"));
+  ASSERT_EQ(mkfifo((dir / "PIPE.HLP").c_str(), 0600), 0);
+  EXPECT_FALSE(HelpFile::Open(dir / "PIPE.HLP"));  // at once, without a writer
   const std::optional<HelpFile> file = HelpFile::Open(dir / "HELP.HLP");
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->HasTopic(7));
