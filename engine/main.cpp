@@ -9,6 +9,7 @@
 
 #include "engine/command_line.h"
 #include "engine/run_driver.h"
+#include "platform/termination_cleanup.h"
 #include "settings/file_access.h"
 
 namespace {
@@ -37,6 +38,9 @@ int Run(const nork::EngineOptions& options) {
     case nork::EngineOptions::Action::kRun:
       break;
   }
+  // A run ended by SIGTERM, SIGINT or SIGHUP leaves no module temporary and
+  // no NORK_SEG.TMP.
+  nork::platform::InstallTerminationCleanup();
   int status = nork::kStatusFailed;
   try {
     status = nork::RUN_ENGINE(options);

@@ -14,6 +14,7 @@
 #include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
+#include "engine/text/replacing_file.h"
 #include "engine/text/report.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
@@ -193,6 +194,8 @@ int RUN_ENGINE(const EngineOptions& options) {
   SetLocationSink(options.locations ? LocationToStandardError : nullptr);
   // Runs in one directory take turns, so that they never share NORK_SEG.TMP.
   const platform::DirectoryLock turn(".");
+  // Module temporaries that a killed run left here go before anything else.
+  RemoveAbandonedTemporaries(".");
 
   SETTINGS settings = DefaultSettings();
   if (!ReadSettingsFile(options.settings_file, settings)) STOP_RUN();

@@ -1,6 +1,7 @@
 #include "engine/run_services.h"
 
 #include <exception>
+#include <filesystem>
 
 #include "engine/diag/diagnostics.h"
 #include "engine/scan/line_recognizer.h"
@@ -8,12 +9,17 @@
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
+#include "platform/termination_cleanup.h"
 #include "settings/file_access.h"
 
 namespace nork {
 
 RunServices::RunServices() : exceptions_at_start_(std::uncaught_exceptions()) {
   FT_INIT();
+  // Registered before it exists: runs in a directory take turns, so a store
+  // found there is this run's or one a killed run left.
+  platform::RemoveOnTermination(platform::CleanupFile::kSegmentStore,
+                                std::filesystem::absolute(kSegmentStoreName).string());
   ST_INIT();
   SP_INIT();
   SCAN_LINE_INIT();
@@ -23,6 +29,7 @@ RunServices::RunServices() : exceptions_at_start_(std::uncaught_exceptions()) {
 
 RunServices::~RunServices() {
   if (finished_) return;
+  platform::RemoveOnTermination(platform::CleanupFile::kSegmentStore, "");
   if (std::uncaught_exceptions() > exceptions_at_start_) {
     FT_ABANDON_MODULE();
     try {
@@ -43,6 +50,7 @@ RunServices::~RunServices() {
 void RunServices::Finish() {
   finished_ = true;
   ST_DONE();
+  platform::RemoveOnTermination(platform::CleanupFile::kSegmentStore, "");
 }
 
 }  // namespace nork

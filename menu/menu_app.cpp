@@ -1,6 +1,8 @@
 #include "menu/menu_app.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 #include "menu/file_select_dialog.h"
 #include "menu/help_dialog.h"
@@ -17,6 +19,14 @@ namespace {
 
 constexpr std::array<uint8_t, 3> kHelpColors = {0x30, 0x3E, 0x1E};
 constexpr std::array<uint8_t, 3> kHelpMono = {0x07, 0x0F, 0x70};
+
+// What the error box says about a settings file that did not open: the
+// reader's own message for a missing one, the reason for one that exists but
+// cannot be read (a directory, a file without read permission).
+Text132 OpenFailureMessage(const std::string& name, int16_t code, const Text132& message) {
+  if (code == ENOENT || code == 0) return message;
+  return MakeText("CANNOT READ " + name + ": " + std::strerror(code));
+}
 
 }  // namespace
 
@@ -86,8 +96,12 @@ void TMenuApp::Start(const std::string& settings_file) {
   if (!ok) s = DefaultSettings();
   SettingsToMenuData(s, Data);
   // Only a file that opened can have been rejected; an open that failed with
-  // error code 1 is no rejection.
+  // error code 1 is no rejection. A missing file silently gives the defaults;
+  // one that is there but cannot be read is reported.
   if (ok && code == 1) ErrorBox(*this, message);
+  if (!ok && code != ENOENT && code != 0) {
+    ErrorBox(*this, OpenFailureMessage(settings_file, code, message));
+  }
   Saved = Data;
 }
 
@@ -199,8 +213,11 @@ void TMenuApp::LoadIni() {
   Text132 message = BlankText();
   int16_t code = 0;
   READ_SETTINGS(file, s, MakeFileSpec(*name), ok, message, code);
-  if (!ok || code == 1) ErrorBox(*this, message);
-  if (!ok) return;
+  if (!ok) {
+    ErrorBox(*this, OpenFailureMessage(*name, code, message));
+    return;
+  }
+  if (code == 1) ErrorBox(*this, message);
   SettingsToMenuData(s, Data);
   Saved = Data;
 }

@@ -1,6 +1,7 @@
 #include "menu/menu_data.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace nork {
 
@@ -44,13 +45,20 @@ void SettingsToMenuData(const SETTINGS& s, TMenuData& d) {
   d.FaultCorrection = s.FAULT_CORRECTION;
   d.Destination = Squeezed(s.DESTINATION, kMaxDestination);
   d.ReportFile = FileName(s.REPORT_FILE, kMaxFileSpec);
-  d.SourceCount = ClampCount(s.INPUT_COUNT, kMaxInputFiles);
-  for (int i = 0; i < d.SourceCount; ++i) d.Sources[i] = FileName(s.INPUT_FILES[i], kMaxFileSpec);
+  // An entry whose name is only blanks names no file; it is left out, since
+  // written back as an empty line it would end its list and shift every line
+  // after it into the wrong place.
+  d.SourceCount = 0;
+  for (int i = 0; i < ClampCount(s.INPUT_COUNT, kMaxInputFiles); ++i) {
+    std::string name = FileName(s.INPUT_FILES[i], kMaxFileSpec);
+    if (!name.empty()) d.Sources[d.SourceCount++] = std::move(name);
+  }
   d.ExtractionMode = Squeezed(s.MODULES_MODE, kMaxExtractionMode);
-  d.ModuleCount = ClampCount(s.MODULE_COUNT, kMaxModules);
-  for (int i = 0; i < d.ModuleCount; ++i) {
-    d.Modules[i].Name = FileName(s.MODULES[i].NAME, kMaxFileSpec);
-    d.Modules[i].Dir = FileName(s.MODULES[i].DIRECTORY, kMaxFileSpec);
+  d.ModuleCount = 0;
+  for (int i = 0; i < ClampCount(s.MODULE_COUNT, kMaxModules); ++i) {
+    TModuleName module{FileName(s.MODULES[i].NAME, kMaxFileSpec),
+                       FileName(s.MODULES[i].DIRECTORY, kMaxFileSpec)};
+    if (!module.Name.empty()) d.Modules[d.ModuleCount++] = std::move(module);
   }
   d.ModuleDir = FileName(s.MODULE_DIRECTORY, kMaxFileSpec);
 }

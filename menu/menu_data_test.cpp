@@ -56,6 +56,26 @@ TEST(MenuData, SyntaxBlanksAreRemovedFileNamesKeepTheirsAndTheRoundTripKeepsTheR
   EXPECT_TRUE(SameMenuData(d, again));
 }
 
+// A source or module name of blanks only names no file and is left out:
+// written back as an empty line it would end its list early.
+TEST(MenuData, EntriesNamedByBlanksAloneAreLeftOut) {
+  SETTINGS s = DefaultSettings();
+  s.INPUT_COUNT = 3;
+  s.INPUT_FILES[0] = MakeFileSpec(" ");
+  s.INPUT_FILES[1] = MakeFileSpec("a.txt");
+  s.INPUT_FILES[2] = MakeFileSpec("   ");
+  s.MODULE_COUNT = 2;
+  s.MODULES[0] = {MakeFileSpec(" "), MakeFileSpec("src/")};
+  s.MODULES[1] = {MakeFileSpec("M.PAS"), MakeFileSpec(" ")};
+  TMenuData d;
+  SettingsToMenuData(s, d);
+  ASSERT_EQ(d.SourceCount, 1);
+  EXPECT_EQ(d.Sources[0], "a.txt");
+  ASSERT_EQ(d.ModuleCount, 1);
+  EXPECT_EQ(d.Modules[0].Name, "M.PAS");
+  EXPECT_EQ(d.Modules[0].Dir, "");
+}
+
 TEST(MenuData, LongValuesAreCutToTheirFields) {
   TMenuData d = DefaultMenuData();
   d.LeftComment = "((((((((((((*";

@@ -23,8 +23,18 @@ int TextFile::Open(const std::string& name, int flags) {
   at_eof_ = false;
   write_error_ = 0;
   writing_ = (flags & O_WRONLY) != 0;
-  const int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+  // Opened without waiting: a named pipe that nobody writes then reads as an
+  // empty file, and one that nobody reads cannot be created, where a plain
+  // open would wait for the other side for ever. Reads and writes wait as
+  // usual once the file is open.
+  const int fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   if (fd < 0) return errno;
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
   struct stat info {};
   if (!writing_ && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     ::close(fd);

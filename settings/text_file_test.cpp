@@ -1,6 +1,7 @@
 #include "settings/text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
@@ -100,6 +101,28 @@ TEST(TextFileTest, OpenFailuresGiveTheSystemCode) {
   EXPECT_EQ(f.OpenRead(dir.path().string()), EISDIR);
   EXPECT_EQ(f.OpenWrite(dir / "no/such/dir/x"), ENOENT);
   EXPECT_FALSE(f.IsOpen());
+}
+
+// A named pipe never makes an open wait for its other side: with no writer
+// it reads as an empty file, with no reader it cannot be created; with a
+// writer it reads what comes.
+TEST(TextFileTest, ANamedPipeOpensWithoutWaiting) {
+  TempDir dir;
+  const std::string pipe = dir / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(pipe), 0);
+  EXPECT_TRUE(f.AtEnd());
+  f.Close();
+  EXPECT_EQ(f.OpenWrite(pipe), ENXIO);
+
+  ASSERT_EQ(f.OpenRead(pipe), 0);
+  TextFile writer;
+  ASSERT_EQ(writer.OpenWrite(pipe), 0);
+  ASSERT_TRUE(writer.Write("line\n"));
+  ASSERT_EQ(writer.Close(), 0);
+  char buf[10];
+  EXPECT_EQ(std::string(buf, f.ReadLinePart(buf, sizeof buf)), "line");
 }
 
 TEST(TextFileTest, AFullDeviceFailsTheWriteNoLaterThanClose) {

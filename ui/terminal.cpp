@@ -45,8 +45,6 @@ constexpr short kCursesColor[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 // and how long the next byte of a sequence may take.
 constexpr int kAltWaitMs = 60;
 constexpr int kSequenceWaitMs = 60;
-// Longer sequences are no keys; reading stops there.
-constexpr size_t kLongestSequence = 32;
 
 }  // namespace
 
@@ -222,19 +220,12 @@ bool TTerminal::ReadMouse(TEvent& event) {
 uint16_t TTerminal::ReadAfterEscape() {
   // The terminal library has already matched the sequences that the
   // terminal type describes; the rest arrive here byte by byte.
-  std::string seq;
-  while (seq.size() < kLongestSequence) {
-    timeout(seq.empty() ? kAltWaitMs : kSequenceWaitMs);
+  return ReadEscapeSequence([](bool first) {
+    timeout(first ? kAltWaitMs : kSequenceWaitMs);
     const int next = getch();
     timeout(-1);
-    if (next == ERR) break;
-    // A key the library did recognise right after the Escape: Alt + it.
-    if (next > 0xFF) return TranslateCursesKey(next);
-    seq += static_cast<char>(next);
-    if (EscapeSequenceComplete(seq)) break;
-  }
-  // A sequence cut short or too long gives no key and is dropped whole.
-  return TranslateEscapeSequence(seq);
+    return next == ERR ? kNoInput : next;
+  });
 }
 
 void TTerminal::Next(TEvent& event) {

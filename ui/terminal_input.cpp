@@ -1,6 +1,7 @@
 #include "ui/terminal_input.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "ui/event.h"
@@ -212,6 +213,18 @@ uint16_t TranslateEscapeSequence(std::string_view seq) {
   if (seq[0] == '[') return TranslateCsi(seq.substr(1));
   if (seq[0] == 'O') return TranslateSs3(seq.substr(1));
   return kbNoKey;
+}
+
+uint16_t ReadEscapeSequence(const std::function<int(bool first)>& next) {
+  std::string seq;
+  while (seq.size() < kLongestEscapeSequence) {
+    const int byte = next(seq.empty());
+    if (byte == kNoInput) break;
+    if (byte > 0xFF) return TranslateCursesKey(byte);
+    seq += static_cast<char>(byte);
+    if (EscapeSequenceComplete(seq)) break;
+  }
+  return TranslateEscapeSequence(seq);
 }
 
 bool TClickTracker::Press(TPoint where, long long time_ms, long long interval_ms) {

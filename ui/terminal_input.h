@@ -2,7 +2,9 @@
 // reports into the layer's keys, and telling double clicks from single ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "ui/geometry.h"
@@ -27,6 +29,18 @@ bool EscapeSequenceComplete(std::string_view seq);
 // except Shift on F2), Alt + letter or digit, or Esc for an Escape alone.
 // kbNoKey for anything else, which the caller drops whole.
 uint16_t TranslateEscapeSequence(std::string_view seq);
+
+// Sequences longer than this are no keys; reading stops there.
+inline constexpr std::size_t kLongestEscapeSequence = 32;
+// What a byte source hands back when nothing came in time.
+inline constexpr int kNoInput = -1;
+
+// Reads what follows an Escape, byte by byte from next(first) (first: the
+// byte right after the Escape), until the sequence is complete, nothing comes
+// (kNoInput) or it grows too long; a key code above 0xFF that the terminal
+// library recognised right after the Escape is Alt + that key. A sequence cut
+// short or too long gives kbNoKey and is dropped whole.
+uint16_t ReadEscapeSequence(const std::function<int(bool first)>& next);
 
 // A press is a double click when it follows the previous press at the same
 // place within the interval.

@@ -2,9 +2,18 @@
 // takes the target's place only when it was written and closed without error.
 // A target whose bytes would not change is left untouched; a target that
 // exists but is not a regular file (a device, a pipe) is written directly.
+//
+// The temporary file is named ".TARGET.nork-XXXXXX" and stays locked (flock)
+// while its writer lives; the kernel drops the lock when the writer dies, even
+// by SIGKILL. A temporary of that name that nobody holds was abandoned by a
+// killed run: opening a target removes those beside it, and
+// RemoveAbandonedTemporaries removes them from a whole directory. A
+// termination signal (SIGTERM, SIGINT, SIGHUP) removes the open temporary at
+// once (platform/termination_cleanup.h).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "settings/text_file.h"
 
@@ -31,11 +40,17 @@ class ReplacingFile {
  private:
   int OpenTemporary(const std::string& target);
   int PutInPlace();
+  void ForgetTemporary();
 
   TextFile file_;
+  int lock_fd_ = -1;  // holds the temporary's lock
   std::string target_;
   std::string temp_;
   unsigned mode_ = 0;  // permissions the file gets in place
 };
+
+// Removes the temporaries in `directory` that no live writer holds: those of
+// the file named `target_name`, or of every file when it is empty.
+void RemoveAbandonedTemporaries(const std::string& directory, std::string_view target_name = {});
 
 }  // namespace nork

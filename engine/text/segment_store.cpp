@@ -19,8 +19,6 @@
 namespace nork {
 namespace {
 
-constexpr const char* kStoreName = "NORK_SEG.TMP";
-
 // Byte offsets of a record's fields; 16-bit fields are little-endian.
 constexpr size_t kIndentOffset = 132;
 constexpr size_t kLengthOffset = 134;
@@ -88,7 +86,8 @@ void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
 }
 
 [[noreturn]] void ReadFailure(int32_t record, const std::string& why) {
-  throw IoError("cannot read record " + std::to_string(record) + " of " + kStoreName + ": " + why);
+  throw IoError("cannot read record " + std::to_string(record) + " of " + kSegmentStoreName + ": " +
+                why);
 }
 
 // Writes the pending records at their offsets; false on any failure.
@@ -177,10 +176,10 @@ void CloseStore() {
 
 void ST_INIT() {
   CloseStore();
-  g_store.path = std::filesystem::absolute(kStoreName).string();
+  g_store.path = std::filesystem::absolute(kSegmentStoreName).string();
   g_store.fd = ::open(g_store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (g_store.fd < 0) {
-    throw IoError(std::string("cannot create ") + kStoreName + ": " + std::strerror(errno));
+    throw IoError(std::string("cannot create ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
   g_store.count = 0;
   g_store.high_ids.assign(1, 0);  // record 0 is never written
@@ -202,7 +201,7 @@ void ST_DONE() {
   CloseStore();
   g_store.pending_bytes = 0;
   if (::unlink(g_store.path.c_str()) != 0) {
-    throw IoError(std::string("cannot erase ") + kStoreName + ": " + std::strerror(errno));
+    throw IoError(std::string("cannot erase ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
 }
 

@@ -26,6 +26,8 @@ void ST_DONE();  // closes and erases it
 // Writes every record stored so far to NORK_SEG.TMP; the records are held in
 // a buffer until then. A failed write is the disk-full stop.
 void ST_FLUSH();
+// The store file, created in the current directory.
+inline constexpr const char* kSegmentStoreName = "NORK_SEG.TMP";
 void ST_INIT_SEG(ST_SEGMENT& seg);
 int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg);
 bool ST_EMPTY_SEG(ST_SEGMENT seg);

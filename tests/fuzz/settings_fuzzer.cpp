@@ -1,9 +1,8 @@
 // Fuzz target: the settings reader on arbitrary NORK.INI bytes. A file that
 // is rejected leaves the defaults; a file that is accepted is written back by
-// the settings writer and reads again to the same record, apart from module
-// lines in upper case and a 10-character bracket, which loses its last
-// character (and with it the blanks before that character).
-#include <algorithm>
+// the settings writer and reads again to the same record, apart from a
+// 10-character bracket, which loses its last character (and with it the
+// blanks before that character). Module lines keep their case.
 #include <cstddef>
 #include <cstdint>
 
@@ -27,17 +26,11 @@ ReadResult Read(const std::string& file) {
   return result;
 }
 
-// The record as a second read gives it back: module lines in upper case, a
-// 10-character bracket as the second read has it.
+// The record as a second read gives it back: a 10-character bracket as the
+// second read has it.
 SETTINGS AsWritten(SETTINGS s, const SETTINGS& reread) {
   if (s.LEFT_COMMENT.length == kMaxBracket) s.LEFT_COMMENT = reread.LEFT_COMMENT;
   if (s.RIGHT_COMMENT.length == kMaxBracket) s.RIGHT_COMMENT = reread.RIGHT_COMMENT;
-  for (MODULE_ENTRY& entry : s.MODULES) {
-    std::transform(entry.NAME.text.begin(), entry.NAME.text.end(), entry.NAME.text.begin(),
-                   UP_CASE);
-    std::transform(entry.DIRECTORY.text.begin(), entry.DIRECTORY.text.end(),
-                   entry.DIRECTORY.text.begin(), UP_CASE);
-  }
   return s;
 }
 

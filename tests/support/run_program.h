@@ -1,6 +1,8 @@
 // Runs a program in a directory as a child process and collects what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,5 +27,11 @@ struct ProgramOptions {
 
 ProgramResult RunProgram(const std::string& program, const std::string& directory,
                          const ProgramOptions& options = {});
+
+// Starts the program as RunProgram does, without waiting and with its output
+// dropped; WaitProgram collects its exit status (or 128 + signal).
+pid_t StartProgram(const std::string& program, const std::string& directory,
+                   const ProgramOptions& options = {});
+int WaitProgram(pid_t pid);
 
 }  // namespace nork::testing

@@ -245,7 +245,9 @@ HelpFile::HelpFile(std::string bytes) : bytes_(std::move(bytes)) {
 std::optional<HelpFile> HelpFile::Open(const std::string& name) {
   if (name.empty()) return std::nullopt;
   std::error_code error;
-  if (std::filesystem::is_directory(name, error)) return std::nullopt;
+  // Only a regular file: a directory cannot be read, and a named pipe would
+  // keep the help window waiting for a writer.
+  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
   std::ifstream in(name, std::ios::binary);
   if (!in) return std::nullopt;
   try {
@@ -292,7 +294,10 @@ std::optional<HelpTopic> HelpFile::DecodeTopic(std::uint32_t offset) const {
     r.target = in.Get16();
     r.offset = in.Get32();
     r.length = in.Get16();
-    if (r.offset > text_length || r.length > text_length - r.offset) return std::nullopt;
+    // A reference marks text of its topic: at least one character of it.
+    if (r.length == 0 || r.offset > text_length || r.length > text_length - r.offset) {
+      return std::nullopt;
+    }
     topic.cross_refs.push_back(r);
   }
   if (!in.ok()) return std::nullopt;

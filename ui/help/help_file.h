@@ -90,7 +90,7 @@ class HelpFile {
   explicit HelpFile(std::string bytes);
 
   // Reads the file; nothing when it cannot be opened or read (an empty name, a
-  // missing file, a directory).
+  // missing file, a directory or anything else that is no regular file).
   static std::optional<HelpFile> Open(const std::string& name);
 
   bool HasTopic(std::uint16_t context) const;

@@ -1,6 +1,7 @@
 #include "ui/help/help_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -69,12 +70,19 @@ TEST(HelpFileTest, DamagedFilesShowTheNoHelpPage) {
   }
 }
 
-TEST(HelpFileTest, CrossReferenceOutsideItsTopicSpoilsOnlyThatTopic) {
+// A reference outside its topic's text, or one that marks no text (which
+// would stand on no line of a topic without text), spoils only its topic.
+TEST(HelpFileTest, CrossReferenceOutsideItsTopicOrWithoutTextSpoilsOnlyThatTopic) {
   HelpFileImage image = SampleImage();
   image.topics[0].cross_refs[0].length = 200;
-  const HelpFile file(EncodeHelpFile(image));
-  EXPECT_EQ(file.GetTopic(0), NoHelpTopic());
-  EXPECT_EQ(file.GetTopic(3), image.topics[1]);
+  HelpFileImage empty_ref = SampleImage();
+  empty_ref.topics[0].paragraphs.clear();
+  empty_ref.topics[0].cross_refs = {{3, 0, 0}};
+  for (const HelpFileImage& damaged : {image, empty_ref}) {
+    const HelpFile file(EncodeHelpFile(damaged));
+    EXPECT_EQ(file.GetTopic(0), NoHelpTopic());
+    EXPECT_EQ(file.GetTopic(3), damaged.topics[1]);
+  }
 }
 
 TEST(HelpFileTest, OpenRefusesWhatCannotBeRead) {
@@ -84,6 +92,8 @@ TEST(HelpFileTest, OpenRefusesWhatCannotBeRead) {
   EXPECT_FALSE(HelpFile::Open(""));
   EXPECT_FALSE(HelpFile::Open(dir / "MISSING.HLP"));
   EXPECT_FALSE(HelpFile::Open(dir / "sub"));
+  ASSERT_EQ(mkfifo((dir / "PIPE.HLP").c_str(), 0600), 0);
+  EXPECT_FALSE(HelpFile::Open(dir / "PIPE.HLP"));  // at once, without a writer
   const std::optional<HelpFile> file = HelpFile::Open(dir / "HELP.HLP");
   ASSERT_TRUE(file);
   EXPECT_TRUE(file->HasTopic(7));

@@ -3,6 +3,7 @@
 // file the build wrote is exactly the compiled source.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -40,6 +41,25 @@ TEST(NorkHelpSourceTest, CoversEveryContextAndReadsBackFromTheBuiltFile) {
     index_reached |= file.GetTopic(ref.target).Text().find(" Index") == 0;
   }
   EXPECT_TRUE(index_reached);
+}
+
+// The built file cut at every length: each topic reads back whole or shows
+// the no-help page, never a part of itself.
+TEST(NorkHelpSourceTest, EveryTruncationOfTheBuiltFileGivesWholeTopicsOrNone) {
+  const std::string built = testing::TempDir::ReadFile(NORK_HELP_FILE_PATH);
+  ASSERT_FALSE(built.empty());
+  const HelpFile whole(built);
+  std::map<std::uint16_t, HelpTopic> topics;
+  for (std::uint16_t context : whole.Contexts()) topics[context] = whole.GetTopic(context);
+  const HelpTopic no_help = NoHelpTopic();
+  for (size_t length = 0; length < built.size(); ++length) {
+    const HelpFile cut(built.substr(0, length));
+    for (const auto& [context, topic] : topics) {
+      const HelpTopic read = cut.GetTopic(context);
+      ASSERT_TRUE(read == topic || read == no_help)
+          << "cut at " << length << ", context " << context;
+    }
+  }
 }
 
 }  // namespace
