@@ -163,11 +163,14 @@ struct Value {
   double number = 0;
   std::string text;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  // An object's members: keys[i] names member_values[i]. (Two vectors, since
+  // a pair holding a Value cannot be declared inside Value itself.)
+  std::vector<std::string> keys;
+  std::vector<Value> member_values;
 
   const Value* Get(std::string_view name) const {
-    for (const auto& [key, value] : members) {
-      if (key == name) return &value;
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == name) return &member_values[i];
     }
     return nullptr;
   }
@@ -255,7 +258,8 @@ class Parser {
         std::string key;
         Value member;
         if (!ParseString(key) || !Take(':') || !ParseValue(member, depth + 1)) return false;
-        value.members.emplace_back(std::move(key), std::move(member));
+        value.keys.push_back(std::move(key));
+        value.member_values.push_back(std::move(member));
       } while (Take(','));
       return Take('}');
     }
@@ -294,9 +298,14 @@ std::string StringOf(const Value& object, std::string_view name) {
   return v != nullptr && v->kind == Value::kString ? v->text : std::string();
 }
 
+// A member's number; 0 when it is missing, not a number, or beyond what a
+// line number or count can be (so that no conversion overflows).
 int64_t NumberOf(const Value& object, std::string_view name) {
+  constexpr double kLargest = 1e15;
   const Value* v = object.Get(name);
-  return v != nullptr && v->kind == Value::kNumber ? static_cast<int64_t>(v->number) : 0;
+  if (v == nullptr || v->kind != Value::kNumber) return 0;
+  if (!(v->number >= -kLargest && v->number <= kLargest)) return 0;
+  return static_cast<int64_t>(v->number);
 }
 
 const std::vector<Value>& ItemsOf(const Value& object, std::string_view name) {
