@@ -107,7 +107,8 @@ bool ReadSettingsFile(const std::string& file_name, SETTINGS& settings) {
   return true;
 }
 
-// A file name in a make rule: blanks, '#' and '$' escaped as make reads them.
+// A file name in a make rule: blanks, '#', backslashes and '$' escaped as make
+// reads them.
 std::string MakeName(std::string_view name) {
   std::string out;
   for (const char c : name) {

@@ -31,9 +31,7 @@ ProgramResult ExtractExample(const TempDir& dir, const std::string& example) {
 }
 
 ProgramResult Shell(const TempDir& dir, const std::string& command) {
-  ProgramOptions options;
-  options.args = {"-c", command};
-  return RunProgram("/bin/sh", dir.path().string(), options);
+  return testing::RunShell(dir.path().string(), command);
 }
 
 bool HasCommand(const std::string& name) {

@@ -27,9 +27,7 @@ const std::string kSource = NORK_SOURCE_PATH;
 const std::string kEngine = kBuild + "/NORK_2";
 
 ProgramResult Shell(const fs::path& dir, const std::string& script) {
-  ProgramOptions options;
-  options.args = {"-c", script};
-  return RunProgram("/bin/sh", dir.string(), options);
+  return testing::RunShell(dir.string(), script);
 }
 
 std::string Settings(const std::vector<std::string>& documents) {

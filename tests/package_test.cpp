@@ -20,9 +20,8 @@ const std::string kSource = NORK_SOURCE_PATH;
 
 ProgramResult Shell(const std::string& directory, const std::string& command) {
   ProgramOptions options;
-  options.args = {"-c", command};
   options.unset_env = {"NORK_DIR"};
-  return RunProgram("/bin/sh", directory, options);
+  return testing::RunShell(directory, command, options);
 }
 
 class PackageTest : public ::testing::Test {

@@ -137,9 +137,8 @@ const std::string kSource = NORK_SOURCE_PATH;
 
 ProgramResult Shell(const TempDir& dir, const std::string& command) {
   ProgramOptions options;
-  options.args = {"-c", "PATH='" + kBuild + "':$PATH; " + command};
   options.unset_env = {"NORK_DIR"};
-  return RunProgram("/bin/sh", dir.path().string(), options);
+  return testing::RunShell(dir.path().string(), "PATH='" + kBuild + "':$PATH; " + command, options);
 }
 
 class ReadmeExample : public ::testing::TestWithParam<Example> {};

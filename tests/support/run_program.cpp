@@ -76,4 +76,10 @@ int WaitProgram(pid_t pid) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
+ProgramResult RunShell(const std::string& directory, const std::string& script,
+                       ProgramOptions options) {
+  options.args = {"-c", script};
+  return RunProgram("/bin/sh", directory, options);
+}
+
 }  // namespace nork::testing

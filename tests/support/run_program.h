@@ -27,6 +27,9 @@ struct ProgramOptions {
 
 ProgramResult RunProgram(const std::string& program, const std::string& directory,
                          const ProgramOptions& options = {});
+// Runs `script` with /bin/sh -c in the directory; options.args are replaced.
+ProgramResult RunShell(const std::string& directory, const std::string& script,
+                       ProgramOptions options = {});
 
 // Starts the program as RunProgram does, without waiting and with its output
 // dropped; WaitProgram collects its exit status (or 128 + signal).
