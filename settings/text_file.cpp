@@ -19,7 +19,7 @@ TextFile::~TextFile() {
 int TextFile::Open(const std::string& name, int flags) {
   if (IsOpen()) Close();
   name_ = name;
-  pos_ = end_ = 0;
+  pos_ = end_ = rare_ = 0;
   at_eof_ = false;
   write_error_ = 0;
   writing_ = (flags & O_WRONLY) != 0;
@@ -57,7 +57,7 @@ int TextFile::OpenWrite(const std::string& name) {
 void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
   if (IsOpen()) Close();
   name_ = name;
-  pos_ = end_ = 0;
+  pos_ = end_ = rare_ = 0;
   at_eof_ = false;
   write_error_ = 0;
   writing_ = true;
@@ -83,6 +83,7 @@ bool TextFile::Fill() {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
       next_cr_.at = next_mark_.at = kUnknown;
+      rare_ = 0;
       return true;
     }
     if (n == 0) {
@@ -159,14 +160,45 @@ size_t TextFile::ReadLineUntil(char* out, size_t max, char mark, bool* cut) {
     pos_ = stop;
     if (stop < end_) break;
   }
+  ConsumeLineEnd();
+  return n;
+}
+
+void TextFile::ConsumeLineEnd() {
   if (buffer_[pos_] == '\r') {
     ++pos_;
-    if (pos_ >= end_ && !Fill()) return n;
+    if (pos_ >= end_ && !Fill()) return;
     if (buffer_[pos_] == '\n') ++pos_;
   } else if (buffer_[pos_] == '\n') {
     ++pos_;
   }
-  return n;
+}
+
+std::string_view TextFile::ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut) {
+  const std::string_view line = ReadLineAnyhow(scratch, max, mark, cut);
+  if (pos_ < end_) {
+    if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+    rare_ = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
+    rare_mark_ = mark;
+  }
+  return line;
+}
+
+std::string_view TextFile::ReadLineAnyhow(char* scratch, size_t max, char mark, bool* cut) {
+  if (pos_ < end_) {
+    const size_t stop = LineStop(mark);
+    // The line and its end stand in the buffer: nothing is copied, and no
+    // refill can overwrite the bytes viewed.
+    if (stop < end_ && (buffer_[stop] != '\r' || stop + 1 < end_)) {
+      const char* begin = buffer_.get() + pos_;
+      const size_t length = stop - pos_;
+      if (cut != nullptr) *cut = length > max;
+      pos_ = stop;
+      ConsumeLineEnd();
+      return std::string_view(begin, std::min(length, max));
+    }
+  }
+  return std::string_view(scratch, ReadLineUntil(scratch, max, mark, cut));
 }
 
 bool TextFile::Flush() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,6 +66,25 @@ class TextFile {
   // unread. Returns how many bytes were read into `out`; `cut`, when given,
   // tells whether bytes of the line were skipped.
   size_t ReadLineUntil(char* out, size_t max, char mark, bool* cut = nullptr);
+  // Reads the current line as ReadLineUntil does, but hands out a view of
+  // its first `max` bytes instead of a copy: a view into the read buffer
+  // when the whole line stands in it, else of `scratch` (room for `max`
+  // bytes), into which the line is then copied. The view holds until the
+  // next read.
+  std::string_view ReadLineView(char* scratch, size_t max, char mark, bool* cut = nullptr) {
+    // Most lines end with a line feed in the buffer, before the next carriage
+    // return or mark: one search finds the end, inline.
+    if (rare_ > pos_ && rare_mark_ == mark) {
+      const char* begin = buffer_.get() + pos_;
+      if (const void* lf = std::memchr(begin, '\n', rare_ - pos_)) {
+        const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin);
+        if (cut != nullptr) *cut = length > max;
+        pos_ += length + 1;
+        return std::string_view(begin, length < max ? length : max);
+      }
+    }
+    return ReadLineViewSlowly(scratch, max, mark, cut);
+  }
 
   // Writing. Returns false when this or any earlier write failed.
   bool Write(std::string_view bytes);
@@ -97,6 +117,11 @@ class TextFile {
   // Where the current line's text stops in the buffer: at its line end, at
   // `mark`, or at end_ when it goes on past the buffered bytes.
   size_t LineStop(char mark);
+  // Consumes the line end at pos_ (CR LF, a lone CR or a lone LF), which
+  // stands in the buffer; a CR ending the buffer needs a refill to be judged.
+  void ConsumeLineEnd();
+  std::string_view ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut);
+  std::string_view ReadLineAnyhow(char* scratch, size_t max, char mark, bool* cut);
 
   int fd_ = -1;
   bool writing_ = false;
@@ -108,6 +133,11 @@ class TextFile {
   int write_error_ = 0;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
+  // The nearer of the next carriage return and the next `rare_mark_` in the
+  // buffer (end_ when there is neither), found by the last line read slowly;
+  // 0 when unknown.
+  size_t rare_ = 0;
+  char rare_mark_ = '\0';
 };
 
 }  // namespace nork

@@ -21,6 +21,13 @@ std::string_view NameOf(const STUB& stub) {
   return SP_VIEW(stub.name);
 }
 
+// Room for every stub's name, so that the tables never grow on the way.
+size_t StubCount(const STUB_LIST& list) {
+  size_t count = 0;
+  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) ++count;
+  return count;
+}
+
 void ReportMultipleFillers(SLOT& slot) {
   LINE_RECORD none{};
   FT_CLEAR_LN(none);
@@ -40,6 +47,7 @@ void FillSlot(SLOT& slot, const std::unordered_map<std::string_view, STUB*>& hea
 
 void BuildNameList(const STUB_LIST& list, NAME_LIST& names) {
   std::unordered_set<std::string_view> named;
+  named.reserve(StubCount(list));
   NAME_ENTRY** tail = &names.first;
   while (*tail != nullptr) tail = &(*tail)->next;
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
@@ -51,6 +59,7 @@ void BuildNameList(const STUB_LIST& list, NAME_LIST& names) {
 
 void ChainTwins(const STUB_LIST& list) {
   std::unordered_map<std::string_view, STUB*> last_of_name;
+  last_of_name.reserve(StubCount(list));
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->name)) continue;
     auto [place, fresh] = last_of_name.try_emplace(NameOf(*stub), stub);
@@ -63,6 +72,7 @@ void ChainTwins(const STUB_LIST& list) {
 
 void FillSlots(const STUB_LIST& list, const NAME_LIST& names) {
   std::unordered_map<std::string_view, STUB*> heads;
+  heads.reserve(StubCount(list));
   for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
     if (!SP_EMPTY_STR(entry->stub->name)) heads.try_emplace(NameOf(*entry->stub), entry->stub);
   }

@@ -1,7 +1,8 @@
 #include "engine/analysis/circularity_check.h"
 
+#include <algorithm>
+#include <functional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/text/line_origin.h"
@@ -162,13 +163,16 @@ void ResetMarks(const STUB_LIST& list, const NAME_LIST& names) {
 void CHECK_CIRCULARITY(const STUB_LIST& list, const NAME_LIST& names) {
   g_cut_links.clear();
   ResetMarks(list, names);
-  std::unordered_set<const STUB*> heads;
+  std::vector<const STUB*> heads;  // sorted before it is searched
   for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
-    heads.insert(entry->stub);
+    heads.push_back(entry->stub);
     if (IsMainStub(*entry->stub)) SearchFrom(*entry->stub);
   }
+  std::sort(heads.begin(), heads.end(), std::less<>());
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
-    if (IsMainStub(*stub) && !heads.contains(stub)) SearchFrom(*stub);
+    if (IsMainStub(*stub) && !std::binary_search(heads.begin(), heads.end(), stub, std::less<>())) {
+      SearchFrom(*stub);
+    }
   }
   ResetMarks(list, names);
 }

@@ -1,5 +1,6 @@
 #include "engine/analysis/twin_order.h"
 
+#include <algorithm>
 #include <iterator>
 #include <list>
 #include <vector>
@@ -72,12 +73,14 @@ void Relink(const Chain& chain) {
 }
 
 // Pass 3: a chain with no plain twin fills no slot.
+bool IsPlainTwin(const STUB& stub) {
+  const OPTIONS& options = stub.options;
+  return !options.LEADER_FLAG && !options.TRAILER_FLAG && !options.SEPARATOR_FLAG;
+}
+
 bool HasPlainTwin(const Chain& chain) {
-  for (const STUB* stub : chain) {
-    const OPTIONS& options = stub->options;
-    if (!options.LEADER_FLAG && !options.TRAILER_FLAG && !options.SEPARATOR_FLAG) return true;
-  }
-  return false;
+  return std::any_of(chain.begin(), chain.end(),
+                     [](const STUB* stub) { return IsPlainTwin(*stub); });
 }
 
 void WarnNoPlainTwin(const STUB& head) {
@@ -88,6 +91,11 @@ void WarnNoPlainTwin(const STUB& head) {
 
 // Orders the entry's chain; false when the entry is to be removed.
 bool OrderChain(NAME_ENTRY& entry, NAME_LIST& names) {
+  if (entry.stub->twin == nullptr) {  // most names have a single stub: nothing to order
+    if (IsPlainTwin(*entry.stub)) return true;
+    WarnNoPlainTwin(*entry.stub);
+    return false;
+  }
   Chain chain = ChainOf(entry.stub);
   if (chain.size() > 1) PlacePositionalTwins(chain);
   PlaceSeparator(chain, names);

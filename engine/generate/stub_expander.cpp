@@ -47,9 +47,9 @@ void PassDown(const OPTIONS& from, OPTIONS& to) {
 
 // True when inserting the filler chain headed by `head` would re-enter a
 // stub that is being expanded.
-bool ChainOnPath(const STUB* head, const EXPANSION_STATE& state) {
+bool ChainOnPath(const STUB* head) {
   for (const STUB* s = head; s != nullptr; s = s->twin) {
-    if (state.path.contains(s)) return true;
+    if (s->expanding) return true;
   }
   return false;
 }
@@ -141,18 +141,18 @@ std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   state.extra -= ST_GET_INDENT(r->command);
   const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
-  state.path.insert(r);
+  r->expanding = true;
   if (r->options.LINENUMBER_FLAG) WriteLineNumber(*r, own_extra, state);
   if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state, *r, true);
   for (SLOT* q = r->slots; q != nullptr; q = q->next) {
     PassDown(r->options, q->options);
-    if (q->stub == nullptr || ChainOnPath(q->stub, state)) {
+    if (q->stub == nullptr || ChainOnPath(q->stub)) {
       ExpandUnfilled(*r, *q, state);
     } else {
       ExpandFilled(*r, *q, state);
     }
   }
-  state.path.erase(r);
+  r->expanding = false;
 }
 
 }  // namespace nork

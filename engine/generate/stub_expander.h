@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "engine/scan/stub_tables.h"
 
@@ -22,8 +21,7 @@ struct EXPANSION_STATE {
   int32_t extra = 0;  // columns added to the stored indent of each written line
   int64_t open_slots = 0;
   int64_t generated_lines = 0;
-  std::unordered_set<const STUB*> path;  // the stubs being expanded
-  std::string module;                    // its path, for the locations of open slots
+  std::string module;  // its path, for the locations of open slots
 };
 
 // Writes r's expansion to the module file. The module generator starts each

@@ -153,12 +153,4 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   result.line_class = BeginsWithEndString(name, settings) ? END_LINE : CMD_LINE;
 }
 
-void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {
-  if (FT_GET_LENGTH(line) > settings.LEFT_COMMENT.length + settings.RIGHT_COMMENT.length) {
-    SCAN_LINE(result, line, settings);
-  } else {
-    result.line_class = PLAIN_LINE;
-  }
-}
-
 }  // namespace nork

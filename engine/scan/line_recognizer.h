@@ -40,6 +40,22 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
 
 // The class of line as the scanner's callers decide it: SCAN_LINE for a line
 // longer than both brackets together, PLAIN_LINE without a call otherwise.
-void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings);
+// Most lines are prose or code: a line whose first character cannot open the
+// left bracket and whose last cannot close the right one is plain without a
+// warning, and SCAN_LINE would find nothing else; that test is inline.
+inline void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {
+  const int16_t a = settings.LEFT_COMMENT.length;
+  const int16_t b = settings.RIGHT_COMMENT.length;
+  const int16_t n = FT_GET_LENGTH(line);
+  const bool plain =
+      n <= a + b || (a > 0 && b > 0 && line.text[0] != settings.LEFT_COMMENT.text[0] &&
+                     line.text[static_cast<size_t>(n) - 1] !=
+                         settings.RIGHT_COMMENT.text[static_cast<size_t>(b) - 1]);
+  if (plain) {
+    result.line_class = PLAIN_LINE;
+  } else {
+    SCAN_LINE(result, line, settings);
+  }
+}
 
 }  // namespace nork

@@ -19,10 +19,11 @@ struct STUB {
   SP_STRING name;      // upper case, may be empty
   ST_SEGMENT command;  // the command line and its continuation lines; never empty
   OPTIONS options;
-  SLOT* slots;   // leading record, slots, end record
-  STUB* twin;    // next stub of the same name (set by the analyser)
-  STUB* next;    // source order
-  uint8_t mark;  // working mark of the circularity check
+  SLOT* slots;             // leading record, slots, end record
+  STUB* twin;              // next stub of the same name (set by the analyser)
+  STUB* next;              // source order
+  uint8_t mark;            // working mark of the circularity check
+  bool expanding = false;  // its expansion is being written (the expander's path)
 };
 
 struct SLOT {

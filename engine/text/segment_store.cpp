@@ -149,14 +149,21 @@ const char* CachedRecord(int32_t record) {
   return base + static_cast<size_t>(index) * kRecordSize;
 }
 
-// The 140 bytes of record k, from the pending batch or the file.
-const char* RecordBytes(int32_t record) {
+// The 140 bytes of record k, from the pending batch or the file; `run`,
+// when given, is set to how many records from k on follow it in memory.
+const char* RecordBytes(int32_t record, int32_t* run = nullptr) {
   if (record < 1 || record > g_store.count) ReadFailure(record, "no such record");
   if (record >= g_store.pending_first) {
+    if (run != nullptr) *run = g_store.count - record + 1;
     return g_store.pending.get() +
            static_cast<size_t>(record - g_store.pending_first) * kRecordSize;
   }
-  return CachedRecord(record);
+  const char* bytes = CachedRecord(record);
+  if (run != nullptr) {
+    *run = g_store.blocks[static_cast<size_t>(record / kBlockRecords) % kCacheBlocks].records -
+           record % kBlockRecords;
+  }
+  return bytes;
 }
 
 void ReadRecord(int32_t record, LINE_RECORD& line) {
@@ -296,12 +303,23 @@ void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) 
   last_line = FT_GET_LINE_NUMBER(line);
 }
 
+// The records are taken in runs that stand together in memory, and of each
+// only what FT_PUT_LN writes is decoded: its indent and its text up to its
+// length.
 void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
   if (seg.first <= 0 || seg.first > seg.last) return;
-  LINE_RECORD line;
-  for (int32_t k = seg.first; k <= seg.last; ++k) {
-    ReadRecord(k, line);
-    FT_PUT_LN(line, indent, target);
+  LINE_RECORD line{};
+  for (int32_t k = seg.first; k <= seg.last;) {
+    int32_t run = 0;
+    const char* bytes = RecordBytes(k, &run);
+    for (const int32_t end = std::min<int32_t>(seg.last, k + run - 1); k <= end;
+         ++k, bytes += kRecordSize) {
+      line.indent = static_cast<int16_t>(GetUint16(bytes + kIndentOffset));
+      line.length = std::clamp<int16_t>(static_cast<int16_t>(GetUint16(bytes + kLengthOffset)), 0,
+                                        kFieldWidth);
+      std::memcpy(line.text.data(), bytes, static_cast<size_t>(line.length));
+      FT_PUT_LN(line, indent, target);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/text/replacing_file.h"
 #include "engine/text/report.h"
@@ -53,12 +54,14 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
   return ok ? 0 : (code != 0 ? code : int16_t{ENOENT});
 }
 
-// Reads up to 132 characters of the current source line into text and
-// consumes the rest of the line with its end; a Ctrl-Z is left unread.
-int ReadSourceLine(Text132& text, bool& cut) {
+// Up to 132 characters of the current source line; the rest of the line is
+// consumed with its end, and a Ctrl-Z is left unread. The view holds until
+// the next line is read.
+std::string_view ReadSourceLine(bool& cut) {
+  static Text132 scratch;  // for a line that does not stand whole in the read buffer
   cut = false;
-  if (!g_source.IsOpen()) return 0;
-  return static_cast<int>(g_source.ReadLineUntil(text.data(), text.size(), kCtrlZ, &cut));
+  if (!g_source.IsOpen()) return {};
+  return g_source.ReadLineView(scratch.data(), scratch.size(), kCtrlZ, &cut);
 }
 
 // The entry of the file that supplied line id `id`; stops with `prefix`.
@@ -115,28 +118,27 @@ bool FT_END_OF_SOURCE() {
 }
 
 void FT_GET_LN(LINE_RECORD& line) {
-  line.indent = 0;
-  line.length = 0;
-  line.marker_position = 0;
-  // The line is read in place; its leading blanks are then moved out.
   bool cut = false;
-  const int n = ReadSourceLine(line.text, cut);
-  int p = 0;  // 0-based position of the first character kept
-  while (p < n - 1 && IsBlank(line.text[static_cast<size_t>(p)])) {
-    line.indent += line.text[static_cast<size_t>(p)] == kTab ? 8 - line.indent % 8 : 1;
+  const std::string_view raw = ReadSourceLine(cut);
+  const size_t n = raw.size();
+  // The leading blanks (all but a last character) become the indentation.
+  int16_t indent = 0;
+  size_t p = 0;  // the first character kept
+  while (p + 1 < n && IsBlank(raw[p])) {
+    indent = static_cast<int16_t>(indent + (raw[p] == kTab ? 8 - indent % 8 : 1));
     ++p;
   }
-  ++g_table.line_counter;
-  const size_t kept = static_cast<size_t>(n - p);
-  if (p > 0) std::memmove(line.text.data(), line.text.data() + p, kept);
+  const size_t kept = n - p;
+  size_t length = kept;
+  while (length > 1 && IsBlank(raw[p + length - 1])) --length;
+  if (length == 1 && IsBlank(raw[p])) length = 0;
+  // The kept characters, trailing blanks too, then blanks to the end.
+  std::memcpy(line.text.data(), raw.data() + p, kept);
   std::memset(line.text.data() + kept, ' ', line.text.size() - kept);
-  if (n > 0) {
-    int length = n - p;
-    while (length > 1 && IsBlank(line.text[static_cast<size_t>(length) - 1])) --length;
-    if (length == 1 && IsBlank(line.text[0])) length = 0;
-    line.length = static_cast<int16_t>(length);
-  }
-  line.line_id = g_table.line_counter;
+  line.indent = indent;
+  line.length = static_cast<int16_t>(length);
+  line.marker_position = 0;
+  line.line_id = ++g_table.line_counter;
   g_table.cut_line_id = cut ? line.line_id : 0;
   if (g_table.registered > 0) {
     FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(g_table.registered) - 1];
@@ -209,19 +211,6 @@ void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec) {
 
 int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line) {
   return line.line_id - EntryOf(line.line_id, "FT_GET_LINE_NUMBER: ").first_line_id + 1;
-}
-
-int32_t FT_GET_LINE_ID(const LINE_RECORD& line) {
-  return line.line_id;
-}
-int16_t FT_GET_INDENT(const LINE_RECORD& line) {
-  return line.indent;
-}
-int16_t FT_GET_LENGTH(const LINE_RECORD& line) {
-  return line.length;
-}
-int16_t FT_GET_MARKER_POS(const LINE_RECORD& line) {
-  return line.marker_position;
 }
 
 void FT_CLEAR_LN(LINE_RECORD& line) {

@@ -48,10 +48,19 @@ void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
 char FT_GET_CHAR(const LINE_RECORD& line, int16_t i);
 void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec);
 int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line);
-int32_t FT_GET_LINE_ID(const LINE_RECORD& line);
-int16_t FT_GET_INDENT(const LINE_RECORD& line);
-int16_t FT_GET_LENGTH(const LINE_RECORD& line);
-int16_t FT_GET_MARKER_POS(const LINE_RECORD& line);
+// The fields of a line, read on every line scanned: inline.
+inline int32_t FT_GET_LINE_ID(const LINE_RECORD& line) {
+  return line.line_id;
+}
+inline int16_t FT_GET_INDENT(const LINE_RECORD& line) {
+  return line.indent;
+}
+inline int16_t FT_GET_LENGTH(const LINE_RECORD& line) {
+  return line.length;
+}
+inline int16_t FT_GET_MARKER_POS(const LINE_RECORD& line) {
+  return line.marker_position;
+}
 void FT_CLEAR_LN(LINE_RECORD& line);  // the no-line value; text unchanged
 
 }  // namespace nork
