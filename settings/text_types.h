@@ -24,6 +24,13 @@ struct FILE_SPEC {
   Text132 text;
 };
 
+// 132 blanks; assigned, it is a few stores.
+inline constexpr Text132 kBlankText = [] {
+  Text132 text{};
+  text.fill(' ');
+  return text;
+}();
+
 Text132 BlankText();
 // Blanks, with `value` copied from position 1 (cut at 132).
 Text132 MakeText(std::string_view value);

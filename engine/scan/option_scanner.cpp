@@ -347,7 +347,9 @@ void SCAN_OPTIONS_INIT() {
 
 void SCAN_OPTIONS(OPTIONS& options, ST_SEGMENT command, const SETTINGS& settings, int16_t kind) {
   options = g_default_options;
-  if (ST_EMPTY_SEG(command)) return;
+  // A command without an option marker keeps the default options, which
+  // need no check.
+  if (ST_EMPTY_SEG(command) || !ST_ANY_MARKER(command)) return;
   OptionScan scan(options, command, settings);
   scan.ReadCommand();
   scan.Finish(kind);

@@ -257,6 +257,14 @@ void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line) {
   g_store.cursor_position = found;
 }
 
+bool ST_ANY_MARKER(ST_SEGMENT seg) {
+  if (seg.first <= 0) return false;  // as ST_GET_FIRST_LN finds nothing there
+  for (int32_t k = seg.first; k <= seg.last; ++k) {
+    if (MarkerOf(k) != 0) return true;
+  }
+  return false;
+}
+
 void ST_GET_LN(LINE_RECORD& line) {
   if (g_store.cursor.last < g_store.cursor.first) StopSystemFailure("ST-GET-LN: ");
   const int32_t next = g_store.cursor_position + 1;

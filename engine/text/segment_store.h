@@ -38,6 +38,8 @@ void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg);
 // between (ST_GET_FIRST_LN again) loses the place in the first.
 // Reads the first record of seg with a marker position; line id 0 when none.
 void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line);
+// True when a record of seg has a marker position; the cursor stays.
+bool ST_ANY_MARKER(ST_SEGMENT seg);
 // The next record of the cursor segment; line id 0 past its end.
 void ST_GET_LN(LINE_RECORD& line);
 int32_t ST_GET_LINE_ID(ST_SEGMENT seg);

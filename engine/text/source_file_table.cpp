@@ -132,9 +132,10 @@ void FT_GET_LN(LINE_RECORD& line) {
   size_t length = kept;
   while (length > 1 && IsBlank(raw[p + length - 1])) --length;
   if (length == 1 && IsBlank(raw[p])) length = 0;
-  // The kept characters, trailing blanks too, then blanks to the end.
+  // The kept characters, trailing blanks too, then blanks to the end (all
+  // 132 are blanked first: a fixed-size copy is a few stores).
+  line.text = kBlankText;
   std::memcpy(line.text.data(), raw.data() + p, kept);
-  std::memset(line.text.data() + kept, ' ', line.text.size() - kept);
   line.indent = indent;
   line.length = static_cast<int16_t>(length);
   line.marker_position = 0;
