@@ -136,16 +136,11 @@ bool WriteMakeRules(const std::string& deps_file, const std::string& settings_fi
   for (const std::string& module : modules) rules += MakeName(module) + ": " + prerequisites + "\n";
   rules += document_rules;
 
-  const std::string temporary = deps_file + ".tmp";
-  TextFile out;
-  bool written = out.OpenWrite(temporary) == 0 && out.Write(rules) && out.Close() == 0 &&
-                 std::rename(temporary.c_str(), deps_file.c_str()) == 0;
-  if (!written) {
-    const int error = errno;
-    std::remove(temporary.c_str());
-    ReportTerminal("Cannot write the make rules " + deps_file + ": " + std::strerror(error));
+  const int code = ReplaceWholeFile(deps_file, rules);
+  if (code != 0) {
+    ReportTerminal("Cannot write the make rules " + deps_file + ": " + std::strerror(code));
   }
-  return written;
+  return code == 0;
 }
 
 // A location for editors, one line on standard error.

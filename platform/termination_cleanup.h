@@ -12,8 +12,10 @@
 
 namespace nork::platform {
 
-// The files that can be registered, one path each.
-enum class CleanupFile { kSegmentStore, kModule, kCount };
+// The files that can be registered, one path each: the segment store, and
+// the temporary of the file being replaced (a module, the make rules, the
+// source map), which are written one at a time.
+enum class CleanupFile { kSegmentStore, kReplacement, kCount };
 
 // Installs the handler for SIGTERM, SIGINT and SIGHUP; a signal that the
 // process ignores (as under nohup) stays ignored.

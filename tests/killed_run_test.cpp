@@ -2,7 +2,8 @@
 // new bytes whole or keep the old ones (or stay absent), never a mix or a
 // cut; the next run is never blocked by what a killed run left and leaves
 // nothing temporary; SIGTERM, SIGINT and SIGHUP end a run without leaving a
-// temporary file or NORK_SEG.TMP, with the signal's usual status.
+// temporary file or NORK_SEG.TMP, with the signal's usual status. The runs
+// write make rules and a source map too, whose temporaries count as well.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -61,6 +62,7 @@ class KilledRunTest : public ::testing::Test {
     s.INPUT_FILES[0] = MakeFileSpec("doc.txt");
     dir_.Write("NORK.INI", testing::SettingsFileText(s));
     options_.env = {{"NORK_DIR", fs::path(NORK_2_PATH).parent_path().string()}};
+    options_.args = {"--deps", "nork.d", "--map"};
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run(), 0);
@@ -121,7 +123,7 @@ class KilledRunTest : public ::testing::Test {
 
   // Names in the directory besides the document, its settings and the modules.
   std::vector<std::string> LeftBehind() const {
-    std::set<std::string> known = {"doc.txt", "NORK.INI"};
+    std::set<std::string> known = {"doc.txt", "NORK.INI", "nork.d", "NORK_MAP.JSON"};
     for (int i = 0; i < kModules; ++i) known.insert(ModuleName(i));
     std::vector<std::string> others;
     for (const auto& entry : fs::directory_iterator(dir_.path())) {

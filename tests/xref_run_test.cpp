@@ -201,7 +201,9 @@ TEST(SourceMap, RecordsEveryModuleLineAndLocateFindsIt) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(MaskTime(r.out), report_without_map);
   EXPECT_EQ(dir.Read("NORK_MAP.JSON"), kFibMap);
-  EXPECT_FALSE(dir.Exists("NORK_MAP.JSON.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".NORK_MAP.JSON")) << entry.path();
+  }
 
   dir.Write("v2.json", "{\"format\": \"NORK_MAP\", \"version\": 2, \"modules\": []}");
   dir.Write("cut.json", kFibMap.substr(0, kFibMap.size() / 2));

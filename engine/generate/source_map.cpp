@@ -43,8 +43,8 @@
 
 #include "engine/scan/name_spelling.h"
 #include "engine/text/line_origin.h"
+#include "engine/text/replacing_file.h"
 #include "engine/text/segment_store.h"
-#include "settings/text_file.h"
 
 namespace nork {
 namespace {
@@ -416,15 +416,9 @@ std::string SourceMapJson(const SourceMap& map) {
 }
 
 bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error) {
-  const std::string temporary = file + ".tmp";
-  TextFile out;
-  const bool written = out.OpenWrite(temporary) == 0 && out.Write(SourceMapJson(map)) &&
-                       out.Close() == 0 && std::rename(temporary.c_str(), file.c_str()) == 0;
-  if (!written) {
-    error = std::strerror(errno);
-    std::remove(temporary.c_str());
-  }
-  return written;
+  const int code = ReplaceWholeFile(file, SourceMapJson(map));
+  if (code != 0) error = std::strerror(code);
+  return code == 0;
 }
 
 std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error) {

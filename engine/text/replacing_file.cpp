@@ -150,7 +150,7 @@ int ReplacingFile::OpenTemporary(const std::string& target) {
     }
   }
   if (lock_fd_ < 0) return EEXIST;
-  platform::RemoveOnTermination(platform::CleanupFile::kModule, temp_);
+  platform::RemoveOnTermination(platform::CleanupFile::kReplacement, temp_);
   const int code = file_.OpenWrite(temp_);
   if (code != 0) ForgetTemporary();
   return code;
@@ -161,7 +161,7 @@ void ReplacingFile::ForgetTemporary() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
   temp_.clear();
   if (lock_fd_ < 0) return;
-  platform::RemoveOnTermination(platform::CleanupFile::kModule, "");
+  platform::RemoveOnTermination(platform::CleanupFile::kReplacement, "");
   ::close(lock_fd_);
   lock_fd_ = -1;
 }
@@ -188,6 +188,13 @@ int ReplacingFile::PutInPlace() {
 void ReplacingFile::Abandon() {
   if (file_.IsOpen()) file_.Close();
   ForgetTemporary();
+}
+
+int ReplaceWholeFile(const std::string& target, std::string_view content) {
+  ReplacingFile file;
+  if (const int code = file.Open(target); code != 0) return code;
+  file.File().Write(content);  // a failed write shows at the commit
+  return file.Commit();
 }
 
 void RemoveAbandonedTemporaries(const std::string& directory, std::string_view target_name) {

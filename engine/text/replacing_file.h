@@ -49,6 +49,10 @@ class ReplacingFile {
   unsigned mode_ = 0;  // permissions the file gets in place
 };
 
+// Writes `content` as the whole of `target` through a ReplacingFile: 0, or the
+// system's error code, in which case the target stays as it was.
+int ReplaceWholeFile(const std::string& target, std::string_view content);
+
 // Removes the temporaries in `directory` that no live writer holds: those of
 // the file named `target_name`, or of every file when it is empty.
 void RemoveAbandonedTemporaries(const std::string& directory, std::string_view target_name = {});
