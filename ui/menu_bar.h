@@ -46,6 +46,7 @@ class TMenuBar : public TView {
   // Opens menu `index` and runs it until an item is chosen (its command is
   // returned) or the menu is left (0).
   uint16_t Execute(int index);
+  using TView::Execute;  // the modal run of a view stays callable beside it
 
   const std::vector<TSubMenu>& Menus() const { return menus_; }
   // The column of a title on the bar, and the title under column x (or -1).
