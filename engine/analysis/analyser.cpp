@@ -1,5 +1,6 @@
 #include "engine/analysis/analyser.h"
 
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,7 +22,11 @@ std::string_view NameOf(const STUB& stub) {
   return SP_VIEW(stub.name);
 }
 
-// Room for every stub's name, so that the tables never grow on the way.
+// The name tables of one pass take their memory from an arena that is given
+// back whole when the pass ends, and have room for every stub's name, so
+// that they never grow on the way.
+using NameTable = std::pmr::unordered_map<std::string_view, STUB*>;
+
 size_t StubCount(const STUB_LIST& list) {
   size_t count = 0;
   for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) ++count;
@@ -35,7 +40,7 @@ void ReportMultipleFillers(SLOT& slot) {
   slot.options.MULTIPLE_FLAG = true;
 }
 
-void FillSlot(SLOT& slot, const std::unordered_map<std::string_view, STUB*>& heads) {
+void FillSlot(SLOT& slot, const NameTable& heads) {
   if (SP_EMPTY_STR(slot.name)) return;
   const auto found = heads.find(SP_VIEW(slot.name));
   if (found == heads.end()) return;
@@ -46,7 +51,8 @@ void FillSlot(SLOT& slot, const std::unordered_map<std::string_view, STUB*>& hea
 }  // namespace
 
 void BuildNameList(const STUB_LIST& list, NAME_LIST& names) {
-  std::unordered_set<std::string_view> named;
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_set<std::string_view> named(&arena);
   named.reserve(StubCount(list));
   NAME_ENTRY** tail = &names.first;
   while (*tail != nullptr) tail = &(*tail)->next;
@@ -58,7 +64,8 @@ void BuildNameList(const STUB_LIST& list, NAME_LIST& names) {
 }
 
 void ChainTwins(const STUB_LIST& list) {
-  std::unordered_map<std::string_view, STUB*> last_of_name;
+  std::pmr::monotonic_buffer_resource arena;
+  NameTable last_of_name(&arena);
   last_of_name.reserve(StubCount(list));
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->name)) continue;
@@ -71,7 +78,8 @@ void ChainTwins(const STUB_LIST& list) {
 }
 
 void FillSlots(const STUB_LIST& list, const NAME_LIST& names) {
-  std::unordered_map<std::string_view, STUB*> heads;
+  std::pmr::monotonic_buffer_resource arena;
+  NameTable heads(&arena);
   heads.reserve(StubCount(list));
   for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
     if (!SP_EMPTY_STR(entry->stub->name)) heads.try_emplace(NameOf(*entry->stub), entry->stub);
