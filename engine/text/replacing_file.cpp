@@ -23,7 +23,10 @@ constexpr size_t kUniqueLength = 6;
 constexpr int kCreateAttempts = 5;
 
 std::string TemporaryPrefix(std::string_view target_name) {
-  return "." + std::string(target_name) + std::string(kTemporaryMark);
+  std::string prefix = ".";
+  prefix += target_name;
+  prefix += kTemporaryMark;
+  return prefix;
 }
 
 // True when `name` is a temporary: of `target_name`, or of any file when that
