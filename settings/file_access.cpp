@@ -78,8 +78,12 @@ void CLOSE_FILE(TextFile& f, int16_t& code) {
 }
 
 void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent) {
+  WRITE_LINE(f, TextOf(text, length), indent);
+}
+
+void WRITE_LINE(TextFile& f, std::string_view text, int16_t indent) {
   const size_t blanks = indent > 0 ? static_cast<size_t>(indent) : 0;
-  if (!f.WriteLine(blanks, TextOf(text, length))) StopDiskFull();
+  if (!f.WriteLine(blanks, text)) StopDiskFull();
 }
 
 void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n) {

@@ -311,22 +311,18 @@ void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) 
   last_line = FT_GET_LINE_NUMBER(line);
 }
 
-// The records are taken in runs that stand together in memory, and of each
-// only what FT_PUT_LN writes is decoded: its indent and its text up to its
-// length.
+// The records are taken in runs that stand together in memory, and each is
+// written from its stored bytes: its indent and its text up to its length.
 void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
   if (seg.first <= 0 || seg.first > seg.last) return;
-  LINE_RECORD line{};
   for (int32_t k = seg.first; k <= seg.last;) {
     int32_t run = 0;
     const char* bytes = RecordBytes(k, &run);
     for (const int32_t end = std::min<int32_t>(seg.last, k + run - 1); k <= end;
          ++k, bytes += kRecordSize) {
-      line.indent = static_cast<int16_t>(GetUint16(bytes + kIndentOffset));
-      line.length = std::clamp<int16_t>(static_cast<int16_t>(GetUint16(bytes + kLengthOffset)), 0,
-                                        kFieldWidth);
-      std::memcpy(line.text.data(), bytes, static_cast<size_t>(line.length));
-      FT_PUT_LN(line, indent, target);
+      const int length = static_cast<int16_t>(GetUint16(bytes + kLengthOffset));
+      FT_PUT_TEXT(std::string_view(bytes, static_cast<size_t>(std::clamp(length, 0, kFieldWidth))),
+                  static_cast<int16_t>(GetUint16(bytes + kIndentOffset)), indent, target);
     }
   }
 }

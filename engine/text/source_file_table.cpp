@@ -16,6 +16,10 @@ namespace {
 constexpr char kCtrlZ = 26;
 constexpr char kTab = 9;
 
+// The lines of an entry are first_line_id..last_line_id. Every line read
+// belongs to the entry registered last, so its last line is the line counter
+// and is stored only when the next entry is registered; an entry without
+// lines has last_line_id < first_line_id.
 struct FILE_ENTRY {
   FILE_SPEC spec;
   int32_t first_line_id;
@@ -73,7 +77,8 @@ const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
   }
   for (int k = 0; k < g_table.registered; ++k) {
     const FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(k)];
-    if (entry.last_line_id >= id) return entry;
+    const bool last = k == g_table.registered - 1;
+    if ((last ? g_table.line_counter : entry.last_line_id) >= id) return entry;
   }
   StopSystemFailure(prefix);
 }
@@ -106,7 +111,12 @@ int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec) {
   if (g_table.registered >= kMaxSourceFiles) return EMFILE;
   const int16_t code = OpenForReading(g_source, spec);
   if (code != 0) return code;
-  g_table.entries[static_cast<size_t>(g_table.registered)] = FILE_ENTRY{spec, 0, 0};
+  if (g_table.registered > 0) {
+    g_table.entries[static_cast<size_t>(g_table.registered) - 1].last_line_id =
+        g_table.line_counter;
+  }
+  g_table.entries[static_cast<size_t>(g_table.registered)] =
+      FILE_ENTRY{spec, g_table.line_counter + 1, g_table.line_counter};
   ++g_table.registered;
   return 0;
 }
@@ -141,11 +151,6 @@ void FT_GET_LN(LINE_RECORD& line) {
   line.marker_position = 0;
   line.line_id = ++g_table.line_counter;
   g_table.cut_line_id = cut ? line.line_id : 0;
-  if (g_table.registered > 0) {
-    FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(g_table.registered) - 1];
-    if (entry.first_line_id == 0) entry.first_line_id = g_table.line_counter;
-    entry.last_line_id = g_table.line_counter;
-  }
 }
 
 bool FT_LINE_CUT(const LINE_RECORD& line) {
@@ -182,18 +187,21 @@ void FT_ABANDON_MODULE() {
 }
 
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
+  FT_PUT_TEXT(TextOf(line.text, line.length), line.indent, extra, target);
+}
+
+void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target) {
   switch (target) {
     case kTargetTerminal:
     case 2:
-      ReportTerminal(TextOf(line.text, line.length));
+      ReportTerminal(text);
       break;
     case kTargetModule:
-      WRITE_LINE(g_module.File(), line.text, line.length,
-                 static_cast<int16_t>(line.indent + extra));
+      WRITE_LINE(g_module.File(), text, static_cast<int16_t>(indent + extra));
       break;
     case kTargetReport:
       // The report target writes only while the report file is open.
-      if (REPORT_OPEN) WRITE_LINE(REPORT_TEXT, line.text, line.length, 0);
+      if (REPORT_OPEN) WRITE_LINE(REPORT_TEXT, text, 0);
       break;
     default:
       break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "settings/text_types.h"
 
@@ -45,6 +46,8 @@ int16_t FT_CLOSE_MODULE();
 // Removes the temporary module file of an expansion that was cut short.
 void FT_ABANDON_MODULE();
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
+// FT_PUT_LN for the characters and indent of a line that is not in a record.
+void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target);
 char FT_GET_CHAR(const LINE_RECORD& line, int16_t i);
 void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec);
 int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line);
