@@ -43,8 +43,10 @@ struct CacheBlock {
 struct Store {
   int fd = -1;
   std::string path;
-  int32_t count = 0;                // records stored
-  std::vector<uint16_t> high_ids;   // upper 16 bits of each record's line id
+  int32_t count = 0;  // records stored
+  // Upper 16 bits of each record's line id, by record number. Room for
+  // every record the store may hold: pages are touched only as records come.
+  std::array<uint16_t, kMaxStoredLines + 1> high_ids;
   std::unique_ptr<char[]> pending;  // room for one batch of records, once one is stored
   size_t pending_bytes = 0;         // records pending_first..count, not yet written
   int32_t pending_first = 1;
@@ -119,7 +121,8 @@ void StoreRecord(const LINE_RECORD& line) {
   ++g_store.count;
   EncodeRecord(line, g_store.pending.get() + g_store.pending_bytes);
   g_store.pending_bytes += kRecordSize;
-  g_store.high_ids.push_back(static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16));
+  g_store.high_ids[static_cast<size_t>(g_store.count)] =
+      static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16);
 }
 
 // Reads block `block` into its cache slot far enough to hold `record`.
@@ -189,7 +192,6 @@ void ST_INIT() {
     throw IoError(std::string("cannot create ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
   g_store.count = 0;
-  g_store.high_ids.assign(1, 0);  // record 0 is never written
   g_store.pending_bytes = 0;
   g_store.pending_first = 1;
   g_store.write_failed = false;
