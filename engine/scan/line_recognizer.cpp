@@ -41,16 +41,13 @@ bool MatchesAt(std::string_view text, size_t at, const TEXT_LINE& bracket) {
 
 // Collects the name characters of `span` (positions k..m of line, k >= 1)
 // up to the first option marker, whose position goes into the line. The
-// collected name, upper-cased, goes to the collecting buffer and into `name`.
+// collected name, upper-cased, goes to the collecting buffer, which was empty.
 void ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int16_t k,
-              const SETTINGS& settings, TEXT_LINE& name) {
+              const SETTINGS& settings) {
   const size_t marker = span.find(settings.OPTION_MARKER);
-  name.length = 0;
   for (const char c : span.substr(0, marker)) {
     const char upper = g_name_char[static_cast<unsigned char>(c)];
-    if (upper == '\0') continue;
-    SP_ADD_BUFFER_CHAR(upper);
-    name.text[static_cast<size_t>(name.length++)] = upper;
+    if (upper != '\0') SP_ADD_BUFFER_CHAR(upper);
   }
   if (marker != std::string_view::npos) {
     result.marker_seen = true;
@@ -60,9 +57,9 @@ void ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int
 
 // The collected name begins with the END string, case ignored; positions past
 // the name compare as NUL.
-bool BeginsWithEndString(const TEXT_LINE& name, const SETTINGS& settings) {
+bool BeginsWithEndString(const SETTINGS& settings) {
   for (int16_t j = 0; j < settings.END_STRING.length; ++j) {
-    const char c = j < name.length ? name.text[static_cast<size_t>(j)] : '\0';
+    const char c = SP_GET_BUFFER_CHAR(static_cast<int16_t>(j + 1));
     if (c != UpCase(settings.END_STRING.text[static_cast<size_t>(j)])) return false;
   }
   return true;
@@ -143,14 +140,13 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   // bracketed one with the marker seen has returned above. Positions k..m lie
   // inside the line, since CharAt(line, k) was read.
   result.marker_seen = false;
-  TEXT_LINE name;
   ScanName(result, line, text.substr(static_cast<size_t>(k) - 1, static_cast<size_t>(m - k + 1)), k,
-           settings, name);
+           settings);
   if (!well_formed) {
     result.line_class = BRACKET_LINE;
     return;
   }
-  result.line_class = BeginsWithEndString(name, settings) ? END_LINE : CMD_LINE;
+  result.line_class = BeginsWithEndString(settings) ? END_LINE : CMD_LINE;
 }
 
 }  // namespace nork
