@@ -83,9 +83,12 @@ void WriteFaults(const TempDir& dir) {
   dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"faults.txt"})));
 }
 
+// The example's settings and documents, without what a run left there (the
+// README's first command extracts the C example in place).
 void CopyExample(const TempDir& dir, const std::string& name) {
   for (const auto& entry : fs::directory_iterator(fs::path(kExamples) / name)) {
-    fs::copy(entry.path(), dir.path() / entry.path().filename());
+    const fs::path file = entry.path().filename();
+    if (file == "NORK.INI" || file.extension() == ".txt") fs::copy(entry.path(), dir.path() / file);
   }
 }
 
