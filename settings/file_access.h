@@ -37,6 +37,7 @@ void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, i
 void CLOSE_FILE(TextFile& f, int16_t& code);
 // indent blanks, text 1..length, line end; the disk-full stop when a write failed.
 void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent);
+// The same for text that is not in a 132-character field.
 void WRITE_LINE(TextFile& f, std::string_view text, int16_t indent);
 // text 1..n without a line end; the disk-full stop when a write failed.
 void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n);

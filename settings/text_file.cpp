@@ -174,31 +174,28 @@ void TextFile::ConsumeLineEnd() {
   }
 }
 
+// A line that ends in a carriage return or the mark, or that runs past the
+// buffer: it is viewed in the buffer when it and its end stand there (no
+// refill can then overwrite the bytes viewed), else copied into `scratch`.
+// Afterwards the nearer carriage return or mark ahead is looked up again.
 std::string_view TextFile::ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut) {
-  const std::string_view line = ReadLineAnyhow(scratch, max, mark, cut);
+  std::string_view line;
+  const size_t stop = pos_ < end_ ? LineStop(mark) : end_;
+  if (stop < end_ && (buffer_[stop] != '\r' || stop + 1 < end_)) {
+    const size_t length = stop - pos_;
+    if (cut != nullptr) *cut = length > max;
+    line = std::string_view(buffer_.get() + pos_, std::min(length, max));
+    pos_ = stop;
+    ConsumeLineEnd();
+  } else {
+    line = std::string_view(scratch, ReadLineUntil(scratch, max, mark, cut));
+  }
   if (pos_ < end_) {
     if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
     rare_ = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
     rare_mark_ = mark;
   }
   return line;
-}
-
-std::string_view TextFile::ReadLineAnyhow(char* scratch, size_t max, char mark, bool* cut) {
-  if (pos_ < end_) {
-    const size_t stop = LineStop(mark);
-    // The line and its end stand in the buffer: nothing is copied, and no
-    // refill can overwrite the bytes viewed.
-    if (stop < end_ && (buffer_[stop] != '\r' || stop + 1 < end_)) {
-      const char* begin = buffer_.get() + pos_;
-      const size_t length = stop - pos_;
-      if (cut != nullptr) *cut = length > max;
-      pos_ = stop;
-      ConsumeLineEnd();
-      return std::string_view(begin, std::min(length, max));
-    }
-  }
-  return std::string_view(scratch, ReadLineUntil(scratch, max, mark, cut));
 }
 
 bool TextFile::Flush() {

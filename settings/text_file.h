@@ -121,7 +121,6 @@ class TextFile {
   // stands in the buffer; a CR ending the buffer needs a refill to be judged.
   void ConsumeLineEnd();
   std::string_view ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut);
-  std::string_view ReadLineAnyhow(char* scratch, size_t max, char mark, bool* cut);
 
   int fd_ = -1;
   bool writing_ = false;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "tests/support/temp_dir.h"
 
@@ -78,6 +79,40 @@ TEST(TextFileTest, ReadLineUntilConsumesTheLineEndAndSkipsWhatDoesNotFit) {
   while (!f.AtEnd() && f.Peek() != 0x1a) lines.emplace_back(buf, f.ReadLineUntil(buf, 5, 0x1a));
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "xxxxx", "six"}));
   EXPECT_EQ(f.Get(), 0x1a);  // the mark is left unread
+}
+
+// Lines of every length and end, some across the read buffer's ends (one with
+// its CR as the buffer's last byte), some longer than the limit, then the
+// mark: viewed, they are the lines that ReadLineUntil copies.
+TEST(TextFileTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
+  std::string text;
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (unsigned k = 1; text.size() < 150000; ++k) {
+    text += std::string(k * 7919 % 211, static_cast<char>('a' + k % 26));
+    text += ends[k % 13 == 0 ? 1 + k % 2 : 0];
+    if (text.size() > 65000 && text.size() < 65536) text.append(65535 - text.size(), 'c') += "\r\n";
+  }
+  text += "last\x1a after the mark";
+  TempDir dir;
+  dir.Write("a.txt", text);
+  TextFile viewed;
+  TextFile copied;
+  ASSERT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
+  ASSERT_EQ(copied.OpenRead(dir / "a.txt"), 0);
+  char scratch[132];
+  char copy[132];
+  int lines = 0;
+  while (!copied.AtEnd() && copied.Peek() != 0x1a) {
+    bool view_cut = false;
+    bool copy_cut = false;
+    const std::string_view line = viewed.ReadLineView(scratch, sizeof scratch, 0x1a, &view_cut);
+    const size_t n = copied.ReadLineUntil(copy, sizeof copy, 0x1a, &copy_cut);
+    ASSERT_EQ(line, std::string_view(copy, n)) << "line " << lines;
+    ASSERT_EQ(view_cut, copy_cut) << "line " << lines;
+    ++lines;
+  }
+  EXPECT_GT(lines, 1000);
+  EXPECT_EQ(viewed.Get(), 0x1a);
 }
 
 TEST(TextFileTest, WriteLineIndentsAndEndsTheLineAcrossBufferRefills) {

@@ -5,9 +5,7 @@
 namespace nork {
 
 Text132 BlankText() {
-  Text132 text;
-  text.fill(' ');
-  return text;
+  return kBlankText;
 }
 
 Text132 MakeText(std::string_view value) {

@@ -72,12 +72,12 @@ void Relink(const Chain& chain) {
   }
 }
 
-// Pass 3: a chain with no plain twin fills no slot.
 bool IsPlainTwin(const STUB& stub) {
   const OPTIONS& options = stub.options;
   return !options.LEADER_FLAG && !options.TRAILER_FLAG && !options.SEPARATOR_FLAG;
 }
 
+// Pass 3: a chain with no plain twin fills no slot.
 bool HasPlainTwin(const Chain& chain) {
   return std::any_of(chain.begin(), chain.end(),
                      [](const STUB* stub) { return IsPlainTwin(*stub); });
