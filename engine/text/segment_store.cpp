@@ -27,8 +27,10 @@ constexpr size_t kMarkerOffset = 138;
 static_assert(kMarkerOffset + 2 == kRecordSize);
 
 // Records are written in batches and read back in blocks of consecutive
-// records, kept in a small cache indexed by block number. Neither buffer is
-// obtained before it is needed nor filled beyond what is stored in it.
+// records, kept in a small cache that drops the block used least recently
+// (the expansion of nested stubs comes back to the blocks of the stubs it
+// left). Neither buffer is obtained before it is needed nor filled beyond
+// what is stored in it.
 constexpr int32_t kWriteBatchRecords = 512;
 constexpr size_t kWriteBatchBytes = kWriteBatchRecords * kRecordSize;
 constexpr int32_t kBlockRecords = 64;
@@ -38,6 +40,7 @@ constexpr size_t kCacheBlocks = 8;
 struct CacheBlock {
   int32_t block = -1;   // block number held, -1 for none
   int32_t records = 0;  // records of the block read from the file
+  uint32_t used = 0;    // when the block was last asked for
 };
 
 struct Store {
@@ -53,6 +56,8 @@ struct Store {
   bool write_failed = false;      // the disk-full stop was taken: nothing more is written
   std::unique_ptr<char[]> cache;  // kCacheBlocks blocks, once a record is read from the file
   std::array<CacheBlock, kCacheBlocks> blocks;
+  size_t last_slot = 0;  // the slot of the block asked for last
+  uint32_t clock = 0;    // counts the requests that change the block asked for
   ST_SEGMENT cursor = kEmptySegment;
   int32_t cursor_position = 0;
 };
@@ -125,19 +130,31 @@ void StoreRecord(const LINE_RECORD& line) {
       static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16);
 }
 
-// Reads block `block` into its cache slot far enough to hold `record`.
-const char* CachedRecord(int32_t record) {
+// The bytes of `record` in the cache; its block is read into a slot first
+// when no slot holds it that far. *records_after is set to how many records
+// from `record` on stand in the slot.
+const char* CachedRecord(int32_t record, int32_t* records_after) {
   const int32_t block = record / kBlockRecords;
-  const size_t slot = static_cast<size_t>(block) % kCacheBlocks;
-  CacheBlock& held = g_store.blocks[slot];
+  const int32_t index = record % kBlockRecords;
   if (!g_store.cache)
     g_store.cache = std::make_unique_for_overwrite<char[]>(kCacheBlocks * kBlockBytes);
+  size_t slot = g_store.last_slot;
+  if (g_store.blocks[slot].block != block) {
+    size_t oldest = 0;
+    for (slot = 0; slot < kCacheBlocks && g_store.blocks[slot].block != block; ++slot) {
+      if (g_store.blocks[slot].used < g_store.blocks[oldest].used) oldest = slot;
+    }
+    if (slot == kCacheBlocks) slot = oldest;
+    g_store.blocks[slot].used = ++g_store.clock;
+    g_store.last_slot = slot;
+  }
+  CacheBlock& held = g_store.blocks[slot];
   char* base = g_store.cache.get() + slot * kBlockBytes;
-  const int32_t index = record % kBlockRecords;
   if (held.block != block || index >= held.records) {
     const int32_t first = block * kBlockRecords;
     const int32_t records = std::min(kBlockRecords, g_store.pending_first - first);
     const size_t bytes = static_cast<size_t>(records) * kRecordSize;
+    held.block = -1;  // nothing valid until the read succeeds
     size_t got = 0;
     while (got < bytes) {
       const ssize_t n = ::pread(g_store.fd, base + got, bytes - got,
@@ -147,8 +164,10 @@ const char* CachedRecord(int32_t record) {
       if (n == 0) ReadFailure(record, "end of file");
       got += static_cast<size_t>(n);
     }
-    held = CacheBlock{block, records};
+    held.block = block;
+    held.records = records;
   }
+  *records_after = held.records - index;
   return base + static_cast<size_t>(index) * kRecordSize;
 }
 
@@ -161,11 +180,9 @@ const char* RecordBytes(int32_t record, int32_t* run = nullptr) {
     return g_store.pending.get() +
            static_cast<size_t>(record - g_store.pending_first) * kRecordSize;
   }
-  const char* bytes = CachedRecord(record);
-  if (run != nullptr) {
-    *run = g_store.blocks[static_cast<size_t>(record / kBlockRecords) % kCacheBlocks].records -
-           record % kBlockRecords;
-  }
+  int32_t records_after = 0;
+  const char* bytes = CachedRecord(record, &records_after);
+  if (run != nullptr) *run = records_after;
   return bytes;
 }
 
@@ -196,6 +213,8 @@ void ST_INIT() {
   g_store.pending_first = 1;
   g_store.write_failed = false;
   g_store.blocks.fill(CacheBlock{});
+  g_store.last_slot = 0;
+  g_store.clock = 0;
   g_store.cursor = kEmptySegment;
   g_store.cursor_position = 0;
 }
