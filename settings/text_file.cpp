@@ -12,12 +12,46 @@
 
 namespace nork {
 
+namespace {
+
+// The original is read in pieces of this size for comparing and copying.
+constexpr size_t kOriginalPiece = 16 * 1024;
+
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on error.
+ssize_t ReadFully(int fd, char* out, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, out + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+struct TextFile::Original {
+  int fd = -1;
+  off_t matched = 0;  // bytes written so far, all equal to the original's first ones
+  struct stat at_start {};
+  std::unique_ptr<char[]> piece = std::make_unique_for_overwrite<char[]>(kOriginalPiece);
+};
+
+TextFile::TextFile() = default;
+
 TextFile::~TextFile() {
   if (IsOpen()) Close();
 }
 
 int TextFile::Open(const std::string& name, int flags) {
   if (IsOpen()) Close();
+  same_as_original_ = false;
   name_ = name;
   pos_ = end_ = rare_ = 0;
   at_eof_ = false;
@@ -56,6 +90,7 @@ int TextFile::OpenWrite(const std::string& name) {
 
 void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
   if (IsOpen()) Close();
+  same_as_original_ = false;
   name_ = name;
   pos_ = end_ = rare_ = 0;
   at_eof_ = false;
@@ -65,10 +100,72 @@ void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }
 
+void TextFile::WriteOnlyIfDifferent(int original) {
+  if (!IsOpen() || !writing_ || pos_ != 0 || original_) {
+    ::close(original);
+    return;
+  }
+  original_ = std::make_unique<Original>();
+  original_->fd = original;
+  if (::fstat(original, &original_->at_start) != 0 || !S_ISREG(original_->at_start.st_mode)) {
+    original_.reset();
+    ::close(original);
+  }
+}
+
+bool TextFile::MatchesOriginal() {
+  for (size_t done = 0; done < pos_;) {
+    const size_t size = std::min(kOriginalPiece, pos_ - done);
+    if (ReadFully(original_->fd, original_->piece.get(), size) != static_cast<ssize_t>(size) ||
+        std::memcmp(original_->piece.get(), buffer_.get() + done, size) != 0) {
+      return false;
+    }
+    done += size;
+  }
+  original_->matched += static_cast<off_t>(pos_);
+  return true;
+}
+
+void TextFile::StopHoldingBack() {
+  const std::unique_ptr<Original> original = std::move(original_);
+  // The equal part is copied from the original: it must be the file that
+  // was compared, unchanged since.
+  struct stat now {};
+  if (::fstat(original->fd, &now) != 0 || now.st_size != original->at_start.st_size ||
+      !SameTime(now.st_mtim, original->at_start.st_mtim) ||
+      !SameTime(now.st_ctim, original->at_start.st_ctim)) {
+    if (write_error_ == 0) write_error_ = EAGAIN;
+  }
+  for (off_t copied = 0; copied < original->matched && write_error_ == 0;) {
+    const size_t size = std::min(kOriginalPiece, static_cast<size_t>(original->matched - copied));
+    const ssize_t n = ::pread(original->fd, original->piece.get(), size, copied);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      write_error_ = n < 0 ? errno : EIO;
+    } else if (WriteOut(original->piece.get(), static_cast<size_t>(n))) {
+      copied += n;
+    }
+  }
+  ::close(original->fd);
+}
+
 int TextFile::Close() {
   if (!IsOpen()) return EBADF;
   int code = 0;
   if (writing_ && !Flush()) code = write_error_;
+  if (original_) {
+    // Every byte written matched: the file is the same when the original
+    // ends there too.
+    char extra = 0;
+    if (ReadFully(original_->fd, &extra, 1) == 0) {
+      same_as_original_ = true;
+      ::close(original_->fd);
+      original_.reset();
+    } else {
+      StopHoldingBack();
+      if (code == 0) code = write_error_;
+    }
+  }
   if (::close(fd_) != 0 && code == 0) code = errno;
   fd_ = -1;
   buffer_.reset();
@@ -198,11 +295,10 @@ std::string_view TextFile::ReadLineViewSlowly(char* scratch, size_t max, char ma
   return line;
 }
 
-bool TextFile::Flush() {
-  if (!IsOpen() || !writing_) return write_error_ == 0;
+bool TextFile::WriteOut(const char* bytes, size_t size) {
   size_t done = 0;
-  while (done < pos_ && write_error_ == 0) {
-    const ssize_t n = ::write(fd_, buffer_.get() + done, pos_ - done);
+  while (done < size && write_error_ == 0) {
+    const ssize_t n = ::write(fd_, bytes + done, size - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (n < 0 && errno == EINTR) {
@@ -211,6 +307,13 @@ bool TextFile::Flush() {
       write_error_ = n < 0 ? errno : ENOSPC;
     }
   }
+  return write_error_ == 0;
+}
+
+bool TextFile::Flush() {
+  if (!IsOpen() || !writing_) return write_error_ == 0;
+  if (original_ && pos_ > 0 && !MatchesOriginal()) StopHoldingBack();
+  if (!original_) WriteOut(buffer_.get(), pos_);
   pos_ = 0;
   return write_error_ == 0;
 }

@@ -23,7 +23,7 @@ class TextFile {
  public:
   static constexpr int kEndOfFile = -1;
 
-  TextFile() = default;
+  TextFile();
   ~TextFile();  // flushes and closes a file still open
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -35,6 +35,14 @@ class TextFile {
   // Writes to a descriptor that is already open, such as standard output;
   // `name` is used in messages. Close closes it.
   void OpenDescriptorWrite(int fd, const std::string& name);
+  // For a file just opened for writing: holds the bytes back while they equal
+  // those of `original` (a descriptor open for reading at the start of a
+  // regular file; the TextFile closes it). At the first difference the equal
+  // part is copied from the original and writing goes on as usual; an
+  // original that changed before the copy gives the error EAGAIN. When no
+  // difference came, Close leaves the file empty and SameAsOriginal() true.
+  void WriteOnlyIfDifferent(int original);
+  bool SameAsOriginal() const { return same_as_original_; }
   // Writes what is buffered and closes; returns the first error met while
   // writing (a full disk shows here at the latest) or of the close itself.
   int Close();
@@ -110,8 +118,16 @@ class TextFile {
     size_t at = kUnknown;
   };
 
+  struct Original;
+
   bool Fill();
   int PeekAfterFill();
+  // Writes bytes to the descriptor; false, with write_error_ set, on failure.
+  bool WriteOut(const char* bytes, size_t size);
+  // True when the buffered bytes equal the original's next ones.
+  bool MatchesOriginal();
+  // Ends holding back: copies the original's equal part into the file.
+  void StopHoldingBack();
   int Open(const std::string& name, int flags);
   size_t NextInBuffer(NextByte& next);
   // Where the current line's text stops in the buffer: at its line end, at
@@ -130,6 +146,8 @@ class TextFile {
   size_t end_ = 0;                  // bytes valid in the read buffer
   bool at_eof_ = false;
   int write_error_ = 0;
+  std::unique_ptr<Original> original_;  // while bytes are held back
+  bool same_as_original_ = false;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
   // The nearer of the next carriage return and the next `rare_mark_` in the

@@ -1,5 +1,6 @@
 #include "settings/text_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -181,6 +182,59 @@ TEST(TextFileTest, WrittenBytesReachTheFile) {
   EXPECT_TRUE(f.Write(big));
   EXPECT_EQ(f.Close(), 0);
   EXPECT_EQ(dir.Read("out"), "a\r\n" + big);
+}
+
+// Bytes equal to the original's are held back: the file stays empty when the
+// whole text matches, and otherwise ends up with exactly the text written,
+// its equal part copied from the original (past a buffer's worth of it too).
+TEST(TextFileTest, BytesEqualToTheOriginalAreHeldBack) {
+  const std::string big(150000, 'q');
+  struct Case {
+    const char* what;
+    std::string original;
+    std::string written;
+    bool same;
+  };
+  const Case cases[] = {
+      {"same", "a\nb\n", "a\nb\n", true},
+      {"same, both empty", "", "", true},
+      {"same, past the buffer", big + "end\n", big + "end\n", true},
+      {"differs at once", "a\n", "b\n", false},
+      {"differs past the buffer", big + "end\n", big + "END\n", false},
+      {"written is shorter", big + "end\n", big, false},
+      {"written is longer", big, big + "more\n", false},
+      {"nothing written", "a\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("original", c.original);
+    TextFile f;
+    ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
+    f.WriteOnlyIfDifferent(::open((dir / "original").c_str(), O_RDONLY));
+    EXPECT_TRUE(f.Write(c.written));
+    EXPECT_EQ(f.Close(), 0);
+    EXPECT_EQ(f.SameAsOriginal(), c.same);
+    EXPECT_EQ(dir.Read("out"), c.same ? "" : c.written);
+    EXPECT_EQ(dir.Read("original"), c.original);
+  }
+}
+
+// The equal part is copied only from the original that was compared: one
+// that changed in between fails the file instead of giving it bytes that
+// were never written.
+TEST(TextFileTest, AnOriginalChangedBeforeTheCopyFailsTheFile) {
+  TempDir dir;
+  const std::string big(100000, 'q');
+  dir.Write("original", big + "end\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
+  f.WriteOnlyIfDifferent(::open((dir / "original").c_str(), O_RDONLY));
+  EXPECT_TRUE(f.Write(big));  // a buffer's worth is compared and held back
+  dir.Write("original", std::string(100000, 'x') + "changed\n");
+  f.Write("END\n");
+  EXPECT_EQ(f.Close(), EAGAIN);
+  EXPECT_FALSE(f.SameAsOriginal());
 }
 
 }  // namespace

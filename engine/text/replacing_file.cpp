@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <memory>
 
 #include "platform/termination_cleanup.h"
 
@@ -65,37 +63,6 @@ unsigned NewFileMode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
-// True when both files hold the same bytes.
-bool SameContents(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  if (!S_ISREG(sb.st_mode) || sa.st_size != sb.st_size) return false;
-  const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-  const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-  bool same = fa >= 0 && fb >= 0;
-  constexpr size_t kChunk = 16 * 1024;
-  const auto ba = std::make_unique_for_overwrite<char[]>(kChunk);
-  const auto bb = std::make_unique_for_overwrite<char[]>(kChunk);
-  while (same) {
-    const ssize_t na = ::read(fa, ba.get(), kChunk);
-    if (na <= 0) {
-      same = na == 0 && ::read(fb, bb.get(), 1) == 0;
-      break;
-    }
-    size_t got = 0;
-    while (got < static_cast<size_t>(na)) {
-      const ssize_t nb = ::read(fb, bb.get() + got, static_cast<size_t>(na) - got);
-      if (nb <= 0) break;
-      got += static_cast<size_t>(nb);
-    }
-    same = got == static_cast<size_t>(na) && std::memcmp(ba.get(), bb.get(), got) == 0;
-  }
-  if (fa >= 0) ::close(fa);
-  if (fb >= 0) ::close(fb);
-  return same;
-}
-
 // The file a target name stands for: a symbolic link is followed, so that
 // the link stays and the file it points at is replaced.
 std::string Resolved(const std::string& target) {
@@ -123,6 +90,11 @@ int ReplacingFile::Open(const std::string& target) {
   // A directory that takes no new file may still hold a writable target.
   if (code != 0 && exists && (code == EACCES || code == EPERM || code == EROFS)) {
     return file_.OpenWrite(target_);
+  }
+  // The temporary receives bytes only once they differ from the target's.
+  if (code == 0 && exists) {
+    const int original = ::open(target_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (original >= 0) file_.WriteOnlyIfDifferent(original);
   }
   return code;
 }
@@ -181,7 +153,7 @@ int ReplacingFile::Commit() {
 // Renames the written temporary over the target unless the target already
 // holds the same bytes.
 int ReplacingFile::PutInPlace() {
-  if (SameContents(temp_, target_)) return 0;
+  if (file_.SameAsOriginal()) return 0;
   if (::chmod(temp_.c_str(), static_cast<mode_t>(mode_)) != 0) return errno;
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return errno;
   temp_.clear();  // the name is the target's now
