@@ -38,20 +38,22 @@ void SCAN_LINE_INIT();
 // result.marker_seen, and records the warnings for half-written command lines.
 void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings);
 
-// The class of line as the scanner's callers decide it: SCAN_LINE for a line
-// longer than both brackets together, PLAIN_LINE without a call otherwise.
 // Most lines are prose or code: a line whose first character cannot open the
 // left bracket and whose last cannot close the right one is plain without a
-// warning, and SCAN_LINE would find nothing else; that test is inline.
-inline void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {
+// warning, and SCAN_LINE would find nothing else; so is a line no longer than
+// both brackets together. `text` holds the line's `length` characters.
+inline bool SurelyPlain(const char* text, int16_t length, const SETTINGS& settings) {
   const int16_t a = settings.LEFT_COMMENT.length;
   const int16_t b = settings.RIGHT_COMMENT.length;
-  const int16_t n = FT_GET_LENGTH(line);
-  const bool plain =
-      n <= a + b || (a > 0 && b > 0 && line.text[0] != settings.LEFT_COMMENT.text[0] &&
-                     line.text[static_cast<size_t>(n) - 1] !=
-                         settings.RIGHT_COMMENT.text[static_cast<size_t>(b) - 1]);
-  if (plain) {
+  return length <= a + b ||
+         (a > 0 && b > 0 && text[0] != settings.LEFT_COMMENT.text[0] &&
+          text[length - 1] != settings.RIGHT_COMMENT.text[static_cast<size_t>(b) - 1]);
+}
+
+// The class of line as the scanner's callers decide it: PLAIN_LINE without
+// a call for a surely plain line, SCAN_LINE's verdict otherwise.
+inline void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {
+  if (SurelyPlain(line.text.data(), FT_GET_LENGTH(line), settings)) {
     result.line_class = PLAIN_LINE;
   } else {
     SCAN_LINE(result, line, settings);

@@ -41,15 +41,19 @@ bool AllSourcesOpen(const SETTINGS& settings) {
 }
 
 // Between stubs: command lines open stubs, everything else is passed over
-// unless it looks like a broken command line.
+// unless it looks like a broken command line. Prose is passed over as it is
+// read, without a line record.
 void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
   LINE_RECORD line{};
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   while (!FT_END_OF_SOURCE()) {
-    FT_GET_LN(line);
+    SOURCE_LINE source;
+    FT_READ_LN(source);
+    if (SurelyPlain(source.kept.data(), source.length, settings)) continue;
+    FT_FILL_LN(source, line);
     result.marker_seen = false;
     SP_CLEAR_BUFFER();
-    ClassifyLine(result, line, settings);
+    SCAN_LINE(result, line, settings);
     switch (result.line_class) {
       case CMD_LINE:
         BUILD_C_S(list, settings, line, result);

@@ -159,11 +159,24 @@ void OnLine(Build& b) {
   }
 }
 
+// A line of code, the most common line of a stub, goes to the store as it
+// was read, without a line record: a surely plain line in the code of a slot
+// that is neither cut nor the blank line that ends a quick stub.
+bool StoredAsRead(Build& b, const SOURCE_LINE& source) {
+  if (b.state != CODE || source.cut ||
+      !SurelyPlain(source.kept.data(), source.length, b.settings) ||
+      (source.length == 0 && b.stub()->options.QUICK_FLAG)) {
+    return false;
+  }
+  ST_PUT_LN(source, b.slot->code);
+  return true;
+}
+
 // The file ended inside the stub.
 void OnEndOfSource(Build& b) {
   ScanOpenRecord(b);
   if (!b.stub()->options.QUICK_FLAG) {
-    LINE_RECORD no_line = b.line;
+    LINE_RECORD no_line = b.line;  // its place is the stub's command line
     FT_CLEAR_LN(no_line);
     DIAGNOST_ENTRY(kWarning, tags::kStubWithoutEnd, no_line, b.stub()->command, MakeTextLine(""));
   }
@@ -186,7 +199,10 @@ void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, LINE_RECORD line, SCAN
   ReportCutLine(b.line, CMD_LINE);
   NewStubFromLine(b);
   while (!b.done && !FT_END_OF_SOURCE()) {
-    FT_GET_LN(b.line);
+    SOURCE_LINE source;
+    FT_READ_LN(source);
+    if (StoredAsRead(b, source)) continue;
+    FT_FILL_LN(source, b.line);
     ClassifyLine(b.result, b.line, settings);
     ReportCutLine(b.line, b.result.line_class);
     OnLine(b);

@@ -75,12 +75,23 @@ uint16_t GetUint16(const char* in) {
                                                                        << 8);
 }
 
+void EncodeFields(int16_t indent, int16_t length, int32_t line_id, int16_t marker, char* out) {
+  PutInt16(out + kIndentOffset, indent);
+  PutInt16(out + kLengthOffset, length);
+  PutInt16(out + kLineIdOffset, line_id);
+  PutInt16(out + kMarkerOffset, marker);
+}
+
 void EncodeRecord(const LINE_RECORD& line, char* out) {
   std::memcpy(out, line.text.data(), kFieldWidth);
-  PutInt16(out + kIndentOffset, line.indent);
-  PutInt16(out + kLengthOffset, line.length);
-  PutInt16(out + kLineIdOffset, line.line_id);
-  PutInt16(out + kMarkerOffset, line.marker_position);
+  EncodeFields(line.indent, line.length, line.line_id, line.marker_position, out);
+}
+
+// The record of a line as read: its kept characters, blanks to the end.
+void EncodeRecord(const SOURCE_LINE& source, char* out) {
+  std::memcpy(out, kBlankText.data(), kFieldWidth);
+  std::memcpy(out, source.kept.data(), source.kept.size());
+  EncodeFields(source.indent, source.length, source.line_id, 0, out);
 }
 
 void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
@@ -118,7 +129,9 @@ bool WritePending() {
   return true;
 }
 
-void StoreRecord(const LINE_RECORD& line) {
+// Stores `line` (a LINE_RECORD or a SOURCE_LINE) as the next record.
+template <class Line>
+void StoreRecord(const Line& line) {
   if (!g_store.pending) g_store.pending = std::make_unique_for_overwrite<char[]>(kWriteBatchBytes);
   if (g_store.pending_bytes == kWriteBatchBytes && !WritePending()) {
     StopDiskFull();
@@ -253,11 +266,24 @@ void ST_PUT_SEG(const LINE_RECORD& line, ST_SEGMENT& seg) {
   seg.last = seg.first;
 }
 
-void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg) {
+namespace {
+
+template <class Line>
+void AppendRecord(const Line& line, ST_SEGMENT& seg) {
   if (g_store.count >= kMaxStoredLines) StopParameterFailure("ST-PUT-LN: ");
   if (seg.last != g_store.count) StopSystemFailure("ST-PUT-LN: ");
   StoreRecord(line);
   seg.last = static_cast<int16_t>(g_store.count);
+}
+
+}  // namespace
+
+void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg) {
+  AppendRecord(line, seg);
+}
+
+void ST_PUT_LN(const SOURCE_LINE& source, ST_SEGMENT& seg) {
+  AppendRecord(source, seg);
 }
 
 void ST_GET_FIRST_LN(ST_SEGMENT seg, LINE_RECORD& line) {

@@ -33,6 +33,8 @@ int16_t ST_NUMBER_OF_LINES(ST_SEGMENT seg);
 bool ST_EMPTY_SEG(ST_SEGMENT seg);
 void ST_PUT_SEG(const LINE_RECORD& line, ST_SEGMENT& seg);
 void ST_PUT_LN(const LINE_RECORD& line, ST_SEGMENT& seg);
+// The same for a line as it was read: the record FT_FILL_LN would make of it.
+void ST_PUT_LN(const SOURCE_LINE& source, ST_SEGMENT& seg);
 // Reading: the store has one cursor. ST_GET_FIRST_LN sets it to a segment and
 // ST_GET_LN moves it on, so do not nest reads: reading another segment in
 // between (ST_GET_FIRST_LN again) loses the place in the first.

@@ -127,7 +127,7 @@ bool FT_END_OF_SOURCE() {
   return c == TextFile::kEndOfFile || c == kCtrlZ;
 }
 
-void FT_GET_LN(LINE_RECORD& line) {
+void FT_READ_LN(SOURCE_LINE& source) {
   bool cut = false;
   const std::string_view raw = ReadSourceLine(cut);
   const size_t n = raw.size();
@@ -138,19 +138,32 @@ void FT_GET_LN(LINE_RECORD& line) {
     indent = static_cast<int16_t>(indent + (raw[p] == kTab ? 8 - indent % 8 : 1));
     ++p;
   }
-  const size_t kept = n - p;
-  size_t length = kept;
+  size_t length = n - p;
   while (length > 1 && IsBlank(raw[p + length - 1])) --length;
   if (length == 1 && IsBlank(raw[p])) length = 0;
+  source.kept = raw.substr(p);
+  source.indent = indent;
+  source.length = static_cast<int16_t>(length);
+  source.line_id = ++g_table.line_counter;
+  source.cut = cut;
+  g_table.cut_line_id = cut ? source.line_id : 0;
+}
+
+void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {
   // The kept characters, trailing blanks too, then blanks to the end (all
   // 132 are blanked first: a fixed-size copy is a few stores).
   line.text = kBlankText;
-  std::memcpy(line.text.data(), raw.data() + p, kept);
-  line.indent = indent;
-  line.length = static_cast<int16_t>(length);
+  std::memcpy(line.text.data(), source.kept.data(), source.kept.size());
+  line.indent = source.indent;
+  line.length = source.length;
   line.marker_position = 0;
-  line.line_id = ++g_table.line_counter;
-  g_table.cut_line_id = cut ? line.line_id : 0;
+  line.line_id = source.line_id;
+}
+
+void FT_GET_LN(LINE_RECORD& line) {
+  SOURCE_LINE source;
+  FT_READ_LN(source);
+  FT_FILL_LN(source, line);
 }
 
 bool FT_LINE_CUT(const LINE_RECORD& line) {

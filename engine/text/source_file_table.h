@@ -34,6 +34,20 @@ int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec);  // opens and closes; registers 
 int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec);   // registers the file on success
 bool FT_END_OF_SOURCE();                         // physical end, or Ctrl-Z next
 void FT_GET_LN(LINE_RECORD& line);
+// A line read but not yet made a record: its characters from the first one
+// kept (trailing blanks too; a view that holds until the next line is read),
+// its indentation, trimmed length and line id, and whether it was cut (see
+// FT_LINE_CUT). FT_GET_LN is FT_READ_LN, then FT_FILL_LN; a caller that
+// passes over or stores most lines as they are reads them this way.
+struct SOURCE_LINE {
+  std::string_view kept;
+  int16_t indent;
+  int16_t length;
+  int32_t line_id;
+  bool cut;
+};
+void FT_READ_LN(SOURCE_LINE& source);
+void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line);
 // True when `line` is the line FT_GET_LN read last and its source line was
 // longer than 132 characters, so that only its first 132 were read.
 bool FT_LINE_CUT(const LINE_RECORD& line);
