@@ -45,10 +45,16 @@ bool MatchesAt(std::string_view text, size_t at, const TEXT_LINE& bracket) {
 void ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int16_t k,
               const SETTINGS& settings) {
   const size_t marker = span.find(settings.OPTION_MARKER);
+  // Gathered here first (span holds at most a line's characters), then
+  // handed to the buffer at once.
+  Text132 name;
+  size_t length = 0;
   for (const char c : span.substr(0, marker)) {
     const char upper = g_name_char[static_cast<unsigned char>(c)];
-    if (upper != '\0') SP_ADD_BUFFER_CHAR(upper);
+    name[length] = upper;
+    length += upper != '\0' ? 1 : 0;
   }
+  SP_ADD_BUFFER_TEXT(std::string_view(name.data(), length));
   if (marker != std::string_view::npos) {
     result.marker_seen = true;
     line.marker_position = static_cast<int16_t>(k + static_cast<int16_t>(marker));

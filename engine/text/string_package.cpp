@@ -108,6 +108,14 @@ void SP_ADD_BUFFER_CHAR(char c) {
   ++g_buffer.length;
 }
 
+void SP_ADD_BUFFER_TEXT(std::string_view text) {
+  if (text.size() > static_cast<size_t>(kFieldWidth - g_buffer.length)) {
+    StopWithLine("SP_ADD_BUFFER_CHAR system failure...Call maintenance");
+  }
+  std::memcpy(g_buffer.text.data() + g_buffer.length, text.data(), text.size());
+  g_buffer.length = static_cast<int16_t>(g_buffer.length + static_cast<int16_t>(text.size()));
+}
+
 char SP_GET_BUFFER_CHAR(int16_t i) {
   if (i < 1 || i > g_buffer.length) return '\0';
   return g_buffer.text[static_cast<size_t>(i) - 1];

@@ -32,6 +32,8 @@ bool SP_EMPTY_STR(SP_STRING s);
 int16_t SP_LENGTH_STR(SP_STRING s);
 void SP_BUFFER_TO_STR(SP_STRING& s);
 void SP_ADD_BUFFER_CHAR(char c);
+// Appends every character of `text`, as SP_ADD_BUFFER_CHAR does one by one.
+void SP_ADD_BUFFER_TEXT(std::string_view text);
 char SP_GET_BUFFER_CHAR(int16_t i);  // NUL outside 1..buffer length
 void SP_CLEAR_BUFFER();
 
