@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
@@ -66,11 +67,20 @@ Store g_store;
 
 void PutInt16(char* out, int32_t value) {
   const auto bits = static_cast<uint16_t>(value);
-  out[0] = static_cast<char>(bits & 0xff);
-  out[1] = static_cast<char>(bits >> 8);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &bits, 2);
+  } else {
+    out[0] = static_cast<char>(bits & 0xff);
+    out[1] = static_cast<char>(bits >> 8);
+  }
 }
 
 uint16_t GetUint16(const char* in) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint16_t bits = 0;
+    std::memcpy(&bits, in, 2);
+    return bits;
+  }
   return static_cast<uint16_t>(static_cast<unsigned char>(in[0]) | static_cast<unsigned char>(in[1])
                                                                        << 8);
 }
