@@ -3,7 +3,6 @@
 #include <memory_resource>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "engine/analysis/circularity_check.h"
@@ -22,11 +21,6 @@ std::string_view NameOf(const STUB& stub) {
   return SP_VIEW(stub.name);
 }
 
-// The name tables of one pass take their memory from an arena that is given
-// back whole when the pass ends, and have room for every stub's name, so
-// that they never grow on the way.
-using NameTable = std::pmr::unordered_map<std::string_view, STUB*>;
-
 size_t StubCount(const STUB_LIST& list) {
   size_t count = 0;
   for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) ++count;
@@ -40,61 +34,51 @@ void ReportMultipleFillers(SLOT& slot) {
   slot.options.MULTIPLE_FLAG = true;
 }
 
-void FillSlot(SLOT& slot, const NameTable& heads) {
+void FillSlot(SLOT& slot, const NameIndex& index) {
   if (SP_EMPTY_STR(slot.name)) return;
-  const auto found = heads.find(SP_VIEW(slot.name));
-  if (found == heads.end()) return;
-  slot.stub = found->second;
+  const auto found = index.find(SP_VIEW(slot.name));
+  if (found == index.end() || found->second.entry->stub == nullptr) return;
+  slot.stub = found->second.entry->stub;
   if (!slot.options.MULTIPLE_FLAG && slot.stub->twin != nullptr) ReportMultipleFillers(slot);
 }
 
 }  // namespace
 
-void BuildNameList(const STUB_LIST& list, NAME_LIST& names) {
-  std::pmr::monotonic_buffer_resource arena;
-  std::pmr::unordered_set<std::string_view> named(&arena);
-  named.reserve(StubCount(list));
+void ListNames(const STUB_LIST& list, NAME_LIST& names, NameIndex& index) {
+  index.reserve(StubCount(list));
   NAME_ENTRY** tail = &names.first;
   while (*tail != nullptr) tail = &(*tail)->next;
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
-    if (!SP_EMPTY_STR(stub->name) && !named.insert(NameOf(*stub)).second) continue;
-    *tail = &names.entries.emplace_back(NAME_ENTRY{stub, nullptr});
+    if (!SP_EMPTY_STR(stub->name)) {
+      auto [place, fresh] = index.try_emplace(NameOf(*stub), NAME_PLACE{nullptr, stub});
+      if (!fresh) {
+        place->second.last->twin = stub;
+        place->second.last = stub;
+        continue;
+      }
+      *tail = place->second.entry = &names.entries.emplace_back(NAME_ENTRY{stub, nullptr});
+    } else {
+      *tail = &names.entries.emplace_back(NAME_ENTRY{stub, nullptr});
+    }
     tail = &(*tail)->next;
   }
 }
 
-void ChainTwins(const STUB_LIST& list) {
-  std::pmr::monotonic_buffer_resource arena;
-  NameTable last_of_name(&arena);
-  last_of_name.reserve(StubCount(list));
+void FillSlots(const STUB_LIST& list, const NameIndex& index) {
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
-    if (SP_EMPTY_STR(stub->name)) continue;
-    auto [place, fresh] = last_of_name.try_emplace(NameOf(*stub), stub);
-    if (!fresh) {
-      place->second->twin = stub;
-      place->second = stub;
-    }
-  }
-}
-
-void FillSlots(const STUB_LIST& list, const NAME_LIST& names) {
-  std::pmr::monotonic_buffer_resource arena;
-  NameTable heads(&arena);
-  heads.reserve(StubCount(list));
-  for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
-    if (!SP_EMPTY_STR(entry->stub->name)) heads.try_emplace(NameOf(*entry->stub), entry->stub);
-  }
-  for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
-    for (SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) FillSlot(*slot, heads);
+    for (SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) FillSlot(*slot, index);
   }
 }
 
 void ANALYSE(STUB_LIST& list, NAME_LIST* keep) {
   NAME_LIST names;
-  BuildNameList(list, names);
-  ChainTwins(list);
+  // The index takes its memory from an arena that is given back whole at the
+  // end, and has room for every stub's name, so that it never grows.
+  std::pmr::monotonic_buffer_resource arena;
+  NameIndex index(&arena);
+  ListNames(list, names, index);
   ORDER_TWINS(names);
-  FillSlots(list, names);
+  FillSlots(list, index);
   CHECK_CIRCULARITY(list, names);
   if (keep != nullptr) *keep = std::move(names);  // entries keep their places in the deque
 }

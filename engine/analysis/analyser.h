@@ -4,6 +4,10 @@
 // cycles that would make an expansion endless.
 #pragma once
 
+#include <memory_resource>
+#include <string_view>
+#include <unordered_map>
+
 #include "engine/analysis/name_list.h"
 #include "engine/scan/stub_tables.h"
 
@@ -16,12 +20,20 @@ namespace nork {
 void ANALYSE(STUB_LIST& list, NAME_LIST* keep = nullptr);
 
 // The steps of ANALYSE, for its tests.
+// Each non-empty name's entry in the name list, and the last stub of its
+// chain while the chains are linked.
+struct NAME_PLACE {
+  NAME_ENTRY* entry;
+  STUB* last;
+};
+using NameIndex = std::pmr::unordered_map<std::string_view, NAME_PLACE>;
 // One entry for the first stub of each non-empty name and one per unnamed
-// stub, in stub-list order.
-void BuildNameList(const STUB_LIST& list, NAME_LIST& names);
-// Links every named stub to the next stub of the same name down the list.
-void ChainTwins(const STUB_LIST& list);
-// Fills each named slot with the stub of the first entry of its name.
-void FillSlots(const STUB_LIST& list, const NAME_LIST& names);
+// stub, in stub-list order; every named stub is linked to the next stub of
+// the same name down the list (its twin). Each name is hashed once: `index`
+// gets every name's entry.
+void ListNames(const STUB_LIST& list, NAME_LIST& names, NameIndex& index);
+// Fills each named slot with the head of its name's chain, unless twin
+// ordering removed the name's entry.
+void FillSlots(const STUB_LIST& list, const NameIndex& index);
 
 }  // namespace nork

@@ -32,8 +32,8 @@ TEST_F(AnalyserTest, NameListHoldsFirstStubOfEachNameAndEveryUnnamedStub) {
   STUB* a3 = AddStub("A");
 
   NAME_LIST names;
-  BuildNameList(list_, names);
-  ChainTwins(list_);
+  NameIndex index;
+  ListNames(list_, names, index);
 
   EXPECT_EQ(EntryStubs(names), (std::vector<STUB*>{a1, unnamed1, b, unnamed2}));
   EXPECT_EQ(a1->twin, a2);

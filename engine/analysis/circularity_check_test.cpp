@@ -262,10 +262,10 @@ TEST_F(CircularityTest, ChecksRandomStructuresExactlyAsThePlainSearch) {
       }
     }
     NAME_LIST name_list;
-    BuildNameList(list_, name_list);
-    ChainTwins(list_);
+    NameIndex index;
+    ListNames(list_, name_list, index);
     ORDER_TWINS(name_list);
-    FillSlots(list_, name_list);
+    FillSlots(list_, index);
     PlainSearch plain(list_, name_list, labels_);
     plain.Run();
 

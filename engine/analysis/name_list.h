@@ -19,7 +19,7 @@ struct NAME_ENTRY {
 
 struct NAME_LIST {
   NAME_ENTRY* first = nullptr;
-  std::deque<NAME_ENTRY> entries;       // storage; removed entries stay here unlinked
+  std::deque<NAME_ENTRY> entries;  // storage; removed entries stay here, unlinked, heading nothing
   std::vector<STUB*> separator_copies;  // every copy made by ORDER_TWINS
 };
 

@@ -115,6 +115,7 @@ void ORDER_TWINS(NAME_LIST& names) {
       link = &entry->next;
     } else {
       *link = entry->next;
+      entry->stub = nullptr;  // the name has no head: its slots stay open
     }
   }
 }

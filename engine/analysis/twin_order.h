@@ -14,7 +14,7 @@ namespace nork {
 // first SEPARATOR twin before the last and puts a fresh copy of it between
 // every two neighbours; pass 3 drops the entry with the warning
 // "ORDER_TWINS (1.5)" when every stub of the chain is a LEADER, TRAILER or
-// SEPARATOR. Entries follow their chain's head.
+// SEPARATOR (its stub becomes null). Entries follow their chain's head.
 void ORDER_TWINS(NAME_LIST& names);
 
 }  // namespace nork

@@ -63,8 +63,8 @@ TEST_F(TwinOrderTest, ChainsAreOrderedByTheirOptions) {
       if (colon != std::string::npos) SetFlags(*stub, token.substr(colon + 1));
     }
     NAME_LIST names;
-    BuildNameList(list_, names);
-    ChainTwins(list_);
+    NameIndex index;
+    ListNames(list_, names, index);
     ORDER_TWINS(names);
 
     std::string ordered;
@@ -90,8 +90,8 @@ TEST_F(TwinOrderTest, SeparatorCopiesAreFreshStubsOutsideTheStubList) {
   AddStub("X", "B");
   AddStub("X", "C");
   NAME_LIST names;
-  BuildNameList(list_, names);
-  ChainTwins(list_);
+  NameIndex index;
+  ListNames(list_, names, index);
   ORDER_TWINS(names);
 
   ASSERT_EQ(names.separator_copies.size(), 2u);
@@ -116,8 +116,8 @@ TEST_F(TwinOrderTest, DroppedEntriesAreUnlinkedAndTheRestKeepTheirOrder) {
   STUB* u = AddStub("");
   u->options.SEPARATOR_FLAG = true;
   NAME_LIST names;
-  BuildNameList(list_, names);
-  ChainTwins(list_);
+  NameIndex index;
+  ListNames(list_, names, index);
   ORDER_TWINS(names);
 
   ASSERT_NE(names.first, nullptr);
