@@ -89,9 +89,24 @@ void WarnNoPlainTwin(const STUB& head) {
   DIAGNOST_ENTRY(kWarning, tags::kNoPlainTwin, none, head.command, MakeTextLine(""));
 }
 
-// Orders the entry's chain; false when the entry is to be removed.
+// True when a twin of the chain from `head` carries an option that orders
+// twins: without one the chain stays as it is, every twin of it plain.
+bool HasOrderingOption(const STUB* head) {
+  for (const STUB* stub = head; stub != nullptr; stub = stub->twin) {
+    const OPTIONS& options = stub->options;
+    if (options.DEFAULT_FLAG || options.LEADER_FLAG || options.TRAILER_FLAG ||
+        options.SEPARATOR_FLAG) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Orders the entry's chain; false when the entry is to be removed. Most
+// chains, a single stub or twins written in pieces, need nothing.
 bool OrderChain(NAME_ENTRY& entry, NAME_LIST& names) {
-  if (entry.stub->twin == nullptr) {  // most names have a single stub: nothing to order
+  if (!HasOrderingOption(entry.stub)) return true;
+  if (entry.stub->twin == nullptr) {
     if (IsPlainTwin(*entry.stub)) return true;
     WarnNoPlainTwin(*entry.stub);
     return false;
