@@ -123,7 +123,7 @@ void ExpandFilled(const STUB& r, SLOT& q, EXPANSION_STATE& state) {
 
 // The value's first two characters are "ON".
 bool OptionOn(SP_STRING value) {
-  return SP_VIEW(value).starts_with("ON");
+  return !SP_EMPTY_STR(value) && SP_VIEW(value).starts_with("ON");
 }
 
 std::string LineNumberComment(int32_t line_number, std::string_view file_spec,

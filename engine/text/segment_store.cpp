@@ -104,12 +104,17 @@ void EncodeRecord(const SOURCE_LINE& source, char* out) {
   EncodeFields(source.indent, source.length, source.line_id, 0, out);
 }
 
+// The line id of a record: its stored low 16 bits under the high ones kept
+// in memory.
+int32_t LineIdOf(const char* in, uint16_t high_id) {
+  return static_cast<int32_t>(static_cast<uint32_t>(high_id) << 16 | GetUint16(in + kLineIdOffset));
+}
+
 void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
   std::memcpy(line.text.data(), in, kFieldWidth);
   line.indent = static_cast<int16_t>(GetUint16(in + kIndentOffset));
   line.length = static_cast<int16_t>(GetUint16(in + kLengthOffset));
-  line.line_id =
-      static_cast<int32_t>(static_cast<uint32_t>(high_id) << 16 | GetUint16(in + kLineIdOffset));
+  line.line_id = LineIdOf(in, high_id);
   line.marker_position = static_cast<int16_t>(GetUint16(in + kMarkerOffset));
 }
 
@@ -333,10 +338,9 @@ void ST_GET_LN(LINE_RECORD& line) {
   g_store.cursor_position = next;
 }
 
+// The fields of a segment's first record are read where the record stands.
 int32_t ST_GET_LINE_ID(ST_SEGMENT seg) {
-  LINE_RECORD line;
-  ReadRecord(seg.first, line);
-  return line.line_id;
+  return LineIdOf(RecordBytes(seg.first), g_store.high_ids[static_cast<size_t>(seg.first)]);
 }
 
 void ST_GET_FILE_SPEC(ST_SEGMENT seg, FILE_SPEC& spec) {
@@ -346,15 +350,11 @@ void ST_GET_FILE_SPEC(ST_SEGMENT seg, FILE_SPEC& spec) {
 }
 
 int16_t ST_GET_INDENT(ST_SEGMENT seg) {
-  LINE_RECORD line;
-  ReadRecord(seg.first, line);
-  return line.indent;
+  return static_cast<int16_t>(GetUint16(RecordBytes(seg.first) + kIndentOffset));
 }
 
 int16_t ST_GET_LENGTH(ST_SEGMENT seg) {
-  LINE_RECORD line;
-  ReadRecord(seg.first, line);
-  return line.length;
+  return static_cast<int16_t>(GetUint16(RecordBytes(seg.first) + kLengthOffset));
 }
 
 void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) {

@@ -80,10 +80,6 @@ char SP_GET_CHAR(int16_t i, SP_STRING s) {
   return chars[static_cast<size_t>(i) - 1];
 }
 
-bool SP_EMPTY_STR(SP_STRING s) {
-  return Length(s) == 0;
-}
-
 int16_t SP_LENGTH_STR(SP_STRING s) {
   return static_cast<int16_t>(std::min(Length(s), 32767));
 }

@@ -28,7 +28,10 @@ void SP_CONC_STR(SP_STRING& s, SP_STRING t);
 bool SP_EQUAL_STR(SP_STRING a, SP_STRING b);
 void SP_EXTR_STR(SP_STRING s, TEXT_LINE& line);
 char SP_GET_CHAR(int16_t i, SP_STRING s);  // NUL outside 1..length
-bool SP_EMPTY_STR(SP_STRING s);
+// Inline: asked of every option value and name the generator passes.
+inline bool SP_EMPTY_STR(SP_STRING s) {
+  return s.last - s.first + 1 <= 0;
+}
 int16_t SP_LENGTH_STR(SP_STRING s);
 void SP_BUFFER_TO_STR(SP_STRING& s);
 void SP_ADD_BUFFER_CHAR(char c);
