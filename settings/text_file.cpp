@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/memory.h"
+
 namespace nork {
 
 namespace {
@@ -45,6 +47,11 @@ struct TextFile::Original {
 
 TextFile::TextFile() = default;
 
+void TextFile::BackBuffer(off_t file_size) {
+  platform::BackMemory(buffer_.get(),
+                       std::min(kBufferSize, static_cast<size_t>(std::max<off_t>(file_size, 0))));
+}
+
 TextFile::~TextFile() {
   if (IsOpen()) Close();
 }
@@ -75,8 +82,12 @@ int TextFile::Open(const std::string& name, int flags) {
     return EISDIR;
   }
   fd_ = fd;
-  // Not zero-filled: only the bytes read or written are ever touched.
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  // Not zero-filled: only the bytes read or written are ever touched. A
+  // file read fills as much of the buffer as it has bytes.
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (!writing_ && S_ISREG(info.st_mode)) BackBuffer(info.st_size);
+  }
   return 0;
 }
 
@@ -110,7 +121,10 @@ void TextFile::WriteOnlyIfDifferent(int original) {
   if (::fstat(original, &original_->at_start) != 0 || !S_ISREG(original_->at_start.st_mode)) {
     original_.reset();
     ::close(original);
+    return;
   }
+  // The new text is likely about as long as the original.
+  BackBuffer(original_->at_start.st_size);
 }
 
 bool TextFile::MatchesOriginal() {

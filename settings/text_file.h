@@ -3,6 +3,8 @@
 // reports the system's error code (errno), 0 for success.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -122,6 +124,9 @@ class TextFile {
 
   bool Fill();
   int PeekAfterFill();
+  // Backs as much of the buffer with memory at once as a file of
+  // `file_size` bytes fills.
+  void BackBuffer(off_t file_size);
   // Writes bytes to the descriptor; false, with write_error_ set, on failure.
   bool WriteOut(const char* bytes, size_t size);
   // True when the buffered bytes equal the original's next ones.

@@ -6,13 +6,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace nork {
 namespace {
 
 // Records stay where they are made, so the links between them stay valid.
 // They are made in blocks that grow with the table (a large document costs
-// few allocations, a small one little memory), and no record is touched
-// before it is made.
+// few allocations, a small one little memory); a block, soon filled, gets
+// its memory at once.
 template <class Record>
 class RecordTable {
   static_assert(std::is_trivially_destructible_v<Record>);
@@ -27,6 +29,7 @@ class RecordTable {
     if (used_ == capacity_) {
       capacity_ = std::min(capacity_ == 0 ? kFirstBlock : 2 * capacity_, kLargestBlock);
       blocks_.push_back(Block{std::allocator<Record>().allocate(capacity_), capacity_});
+      platform::BackMemory(blocks_.back().records, capacity_ * sizeof(Record));
       used_ = 0;
     }
     return std::construct_at(blocks_.back().records + used_++, record);
@@ -41,7 +44,7 @@ class RecordTable {
 
  private:
   static constexpr size_t kFirstBlock = 16;
-  static constexpr size_t kLargestBlock = 1024;
+  static constexpr size_t kLargestBlock = 256;
 
   struct Block {
     Record* records;

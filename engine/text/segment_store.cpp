@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/text/report.h"
+#include "platform/memory.h"
 #include "settings/file_access.h"
 
 namespace nork {
@@ -37,6 +38,8 @@ constexpr size_t kWriteBatchBytes = kWriteBatchRecords * kRecordSize;
 constexpr int32_t kBlockRecords = 64;
 constexpr size_t kBlockBytes = kBlockRecords * kRecordSize;
 constexpr size_t kCacheBlocks = 8;
+constexpr int32_t kBackedRecords = 128;
+static_assert(kWriteBatchRecords % kBackedRecords == 0);
 
 struct CacheBlock {
   int32_t block = -1;   // block number held, -1 for none
@@ -51,8 +54,10 @@ struct Store {
   // Upper 16 bits of each record's line id, by record number. Room for
   // every record the store may hold: pages are touched only as records come.
   std::array<uint16_t, kMaxStoredLines + 1> high_ids;
+  platform::FillBacking high_ids_backing;
   std::unique_ptr<char[]> pending;  // room for one batch of records, once one is stored
   size_t pending_bytes = 0;         // records pending_first..count, not yet written
+  platform::FillBacking pending_backing;
   int32_t pending_first = 1;
   bool write_failed = false;      // the disk-full stop was taken: nothing more is written
   std::unique_ptr<char[]> cache;  // kCacheBlocks blocks, once a record is read from the file
@@ -147,9 +152,19 @@ bool WritePending() {
 // Stores `line` (a LINE_RECORD or a SOURCE_LINE) as the next record.
 template <class Line>
 void StoreRecord(const Line& line) {
-  if (!g_store.pending) g_store.pending = std::make_unique_for_overwrite<char[]>(kWriteBatchBytes);
+  if (!g_store.pending) {
+    g_store.pending = std::make_unique_for_overwrite<char[]>(kWriteBatchBytes);
+    g_store.pending_backing.Reset(g_store.pending.get(), kWriteBatchBytes);
+  }
   if (g_store.pending_bytes == kWriteBatchBytes && !WritePending()) {
     StopDiskFull();
+  }
+  // The batch's room and the table of high ids get memory ahead of the
+  // records, for kBackedRecords at a time (batches start at multiples of it).
+  if (g_store.count % kBackedRecords == 0) {
+    g_store.pending_backing.Reach(g_store.pending_bytes + kBackedRecords * kRecordSize);
+    g_store.high_ids_backing.Reach(static_cast<size_t>(g_store.count + kBackedRecords + 1) *
+                                   sizeof(uint16_t));
   }
   ++g_store.count;
   EncodeRecord(line, g_store.pending.get() + g_store.pending_bytes);
@@ -164,8 +179,10 @@ void StoreRecord(const Line& line) {
 const char* CachedRecord(int32_t record, int32_t* records_after) {
   const int32_t block = record / kBlockRecords;
   const int32_t index = record % kBlockRecords;
-  if (!g_store.cache)
+  if (!g_store.cache) {  // the blocks fill up soon: their memory comes at once
     g_store.cache = std::make_unique_for_overwrite<char[]>(kCacheBlocks * kBlockBytes);
+    platform::BackMemory(g_store.cache.get(), kCacheBlocks * kBlockBytes);
+  }
   size_t slot = g_store.last_slot;
   if (g_store.blocks[slot].block != block) {
     size_t oldest = 0;
@@ -237,6 +254,7 @@ void ST_INIT() {
     throw IoError(std::string("cannot create ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
   g_store.count = 0;
+  g_store.high_ids_backing.Reset(g_store.high_ids.data(), sizeof g_store.high_ids, 4096);
   g_store.pending_bytes = 0;
   g_store.pending_first = 1;
   g_store.write_failed = false;

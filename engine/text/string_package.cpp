@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/text/report.h"
+#include "platform/memory.h"
 #include "settings/file_access.h"
 
 namespace nork {
@@ -15,6 +16,7 @@ namespace {
 // of the process, so that later runs reuse it.
 std::unique_ptr<char[]> g_space;
 int32_t g_used = 0;
+platform::FillBacking g_space_backing;  // memory comes ahead of the names
 TEXT_LINE g_buffer{BlankText(), 0};
 
 int32_t Length(SP_STRING s) {
@@ -30,7 +32,10 @@ bool Occupied(SP_STRING s) {
 
 void SP_INIT() {
   // Not zero-filled: a position is written before it is occupied.
-  if (!g_space) g_space = std::make_unique_for_overwrite<char[]>(kStringSpaceSize);
+  if (!g_space) {
+    g_space = std::make_unique_for_overwrite<char[]>(kStringSpaceSize);
+    g_space_backing.Reset(g_space.get(), kStringSpaceSize);
+  }
   g_used = 0;
   g_buffer = TEXT_LINE{BlankText(), 0};
 }
@@ -43,6 +48,7 @@ void SP_ADD_CHAR(char c, SP_STRING& s) {
   if (g_used >= kStringSpaceSize) StopParameterFailure("SP-ADD-CHAR: ");
   const int32_t position = g_used + 1;
   if (s.first != 0 && s.last != position - 1) StopSystemFailure("SP-ADD-CHAR: ");
+  g_space_backing.Reach(static_cast<size_t>(position));
   g_space[position - 1] = c;
   g_used = position;
   if (s.first == 0) s.first = position;
@@ -91,6 +97,7 @@ void SP_BUFFER_TO_STR(SP_STRING& s) {
   const int32_t length = g_buffer.length;
   if (length == 0) return;
   if (g_used + length > kStringSpaceSize) StopParameterFailure("SP-ADD-CHAR: ");
+  g_space_backing.Reach(static_cast<size_t>(g_used + length));
   std::memcpy(g_space.get() + g_used, g_buffer.text.data(), static_cast<size_t>(length));
   s = SP_STRING{g_used + 1, g_used + length};
   g_used += length;
