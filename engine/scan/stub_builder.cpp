@@ -176,7 +176,7 @@ bool StoredAsRead(Build& b, const SOURCE_LINE& source) {
 void OnEndOfSource(Build& b) {
   ScanOpenRecord(b);
   if (!b.stub()->options.QUICK_FLAG) {
-    LINE_RECORD no_line = b.line;  // its place is the stub's command line
+    LINE_RECORD no_line = b.line;  // the diagnostic stands at the command, not at a line
     FT_CLEAR_LN(no_line);
     DIAGNOST_ENTRY(kWarning, tags::kStubWithoutEnd, no_line, b.stub()->command, MakeTextLine(""));
   }

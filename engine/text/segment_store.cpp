@@ -52,7 +52,7 @@ struct Store {
   std::string path;
   int32_t count = 0;  // records stored
   // Upper 16 bits of each record's line id, by record number. Room for
-  // every record the store may hold: pages are touched only as records come.
+  // every record the store may hold: pages get memory only as records come.
   std::array<uint16_t, kMaxStoredLines + 1> high_ids;
   platform::FillBacking high_ids_backing;
   std::unique_ptr<char[]> pending;  // room for one batch of records, once one is stored
