@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <string>
 
@@ -26,6 +27,12 @@ int16_t ToCode(int error) {
 
 void StopDiskFull() {
   TerminalLine(kDiskFullLine);
+  STOP_RUN();
+}
+
+void StopWriteFailed(const TextFile& f) {
+  if (f.WriteError() != EAGAIN) StopDiskFull();
+  TerminalLine(kOriginalChangedLine);
   STOP_RUN();
 }
 
@@ -83,11 +90,11 @@ void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent
 
 void WRITE_LINE(TextFile& f, std::string_view text, int16_t indent) {
   const size_t blanks = indent > 0 ? static_cast<size_t>(indent) : 0;
-  if (!f.WriteLine(blanks, text)) StopDiskFull();
+  if (!f.WriteLine(blanks, text)) StopWriteFailed(f);
 }
 
 void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n) {
-  if (!f.Write(TextOf(text, n))) StopDiskFull();
+  if (!f.Write(TextOf(text, n))) StopWriteFailed(f);
 }
 
 void STOP_RUN() {

@@ -29,6 +29,12 @@ inline constexpr std::string_view kDiskFullLine =
     "Error: disk full. NoRK will stop. Take care of more disk space next time.";
 // The disk-full stop: kDiskFullLine on the terminal, then STOP_RUN.
 [[noreturn]] void StopDiskFull();
+inline constexpr std::string_view kOriginalChangedLine =
+    "Error: another program changed the old module while NoRK compared it. NoRK will stop.";
+// The stop for a failed write to f: the disk-full stop, or kOriginalChangedLine
+// and STOP_RUN when f held back text equal to an old file that then changed
+// (TextFile::WriteOnlyIfDifferent).
+[[noreturn]] void StopWriteFailed(const TextFile& f);
 
 // Messages: "NO FILE SPECIFIED" (code untouched), "FILE NOT FOUND: name",
 // "CANNOT CREATE FILE name"; message is left as it was when ok.

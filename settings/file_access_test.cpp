@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "tests/support/held_back_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -97,6 +98,20 @@ TEST_F(FileAccessTest, FailedWritesStopWithTheDiskFullLine) {
       },
       StopRun);
   EXPECT_EQ(terminal_.str(), std::string(kDiskFullLine) + "\n");
+}
+
+// Text held back while it equals an old file that another program then
+// changes cannot be completed: the stop says so, not that the disk is full.
+TEST_F(FileAccessTest, AnOldFileChangedMeanwhileStopsWithItsOwnLine) {
+  TextFile f;
+  testing::HoldBackThenChangeTheOld(dir_, f);
+  const Text132 text = MakeText("END");
+  EXPECT_THROW(
+      {
+        for (int i = 0; i < 30000; ++i) WRITE_LINE(f, text, 3, 0);
+      },
+      StopRun);
+  EXPECT_EQ(terminal_.str(), std::string(kOriginalChangedLine) + "\n");
 }
 
 }  // namespace

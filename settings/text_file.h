@@ -103,6 +103,7 @@ class TextFile {
   bool Put(char c) { return Write(std::string_view(&c, 1)); }
   bool Flush();
   bool Failed() const { return write_error_ != 0; }
+  int WriteError() const { return write_error_; }  // 0, or the first write's error
   // Writes and raises IoError on failure: for output that has no checked path.
   void WriteUnchecked(std::string_view bytes);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/support/held_back_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -225,16 +226,12 @@ TEST(TextFileTest, BytesEqualToTheOriginalAreHeldBack) {
 // were never written.
 TEST(TextFileTest, AnOriginalChangedBeforeTheCopyFailsTheFile) {
   TempDir dir;
-  const std::string big(100000, 'q');
-  dir.Write("original", big + "end\n");
   TextFile f;
-  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
-  f.WriteOnlyIfDifferent(::open((dir / "original").c_str(), O_RDONLY));
-  EXPECT_TRUE(f.Write(big));  // a buffer's worth is compared and held back
-  dir.Write("original", std::string(100000, 'x') + "changed\n");
+  testing::HoldBackThenChangeTheOld(dir, f);
   f.Write("END\n");
   EXPECT_EQ(f.Close(), EAGAIN);
   EXPECT_FALSE(f.SameAsOriginal());
+  EXPECT_EQ(dir.Read("new"), "") << "nothing the engine did not write";
 }
 
 }  // namespace

@@ -185,11 +185,11 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
 
 int16_t FT_CLOSE_MODULE() {
   // Module lines wait in a buffer: a write that fails only when the buffer
-  // goes out at the close is a full disk like any other failed module write.
+  // goes out at the close stops the run like any other failed module write.
   TextFile& file = g_module.File();
   if (file.IsOpen() && !file.Flush()) {
-    g_module.Abandon();
-    StopDiskFull();
+    g_module.Abandon();  // the file keeps its write error
+    StopWriteFailed(file);
   }
   const int code = g_module.Commit();
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
