@@ -173,47 +173,55 @@ void StoreRecord(const Line& line) {
       static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16);
 }
 
-// The bytes of `record` in the cache; its block is read into a slot first
-// when no slot holds it that far. *records_after is set to how many records
-// from `record` on stand in the slot.
-const char* CachedRecord(int32_t record, int32_t* records_after) {
-  const int32_t block = record / kBlockRecords;
-  const int32_t index = record % kBlockRecords;
+// The cache slot that holds block `block` read far enough to hold record
+// `record` (its index `index` in the block): the slot found, or the one used
+// least recently, filled from the file.
+size_t SlotFor(int32_t record, int32_t block, int32_t index) {
   if (!g_store.cache) {  // the blocks fill up soon: their memory comes at once
     g_store.cache = std::make_unique_for_overwrite<char[]>(kCacheBlocks * kBlockBytes);
     platform::BackMemory(g_store.cache.get(), kCacheBlocks * kBlockBytes);
   }
-  size_t slot = g_store.last_slot;
-  if (g_store.blocks[slot].block != block) {
-    size_t oldest = 0;
-    for (slot = 0; slot < kCacheBlocks && g_store.blocks[slot].block != block; ++slot) {
-      if (g_store.blocks[slot].used < g_store.blocks[oldest].used) oldest = slot;
-    }
-    if (slot == kCacheBlocks) slot = oldest;
-    g_store.blocks[slot].used = ++g_store.clock;
-    g_store.last_slot = slot;
+  size_t slot = 0;
+  size_t oldest = 0;
+  for (; slot < kCacheBlocks && g_store.blocks[slot].block != block; ++slot) {
+    if (g_store.blocks[slot].used < g_store.blocks[oldest].used) oldest = slot;
   }
+  if (slot == kCacheBlocks) slot = oldest;
+  g_store.blocks[slot].used = ++g_store.clock;
+  g_store.last_slot = slot;
   CacheBlock& held = g_store.blocks[slot];
+  if (held.block == block && index < held.records) return slot;
+  const int32_t first = block * kBlockRecords;
+  const int32_t records = std::min(kBlockRecords, g_store.pending_first - first);
+  const size_t bytes = static_cast<size_t>(records) * kRecordSize;
   char* base = g_store.cache.get() + slot * kBlockBytes;
-  if (held.block != block || index >= held.records) {
-    const int32_t first = block * kBlockRecords;
-    const int32_t records = std::min(kBlockRecords, g_store.pending_first - first);
-    const size_t bytes = static_cast<size_t>(records) * kRecordSize;
-    held.block = -1;  // nothing valid until the read succeeds
-    size_t got = 0;
-    while (got < bytes) {
-      const ssize_t n = ::pread(g_store.fd, base + got, bytes - got,
-                                static_cast<off_t>(first) * kRecordSize + static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ReadFailure(record, std::strerror(errno));
-      if (n == 0) ReadFailure(record, "end of file");
-      got += static_cast<size_t>(n);
-    }
-    held.block = block;
-    held.records = records;
+  held.block = -1;  // nothing valid until the read succeeds
+  size_t got = 0;
+  while (got < bytes) {
+    const ssize_t n = ::pread(g_store.fd, base + got, bytes - got,
+                              static_cast<off_t>(first) * kRecordSize + static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ReadFailure(record, std::strerror(errno));
+    if (n == 0) ReadFailure(record, "end of file");
+    got += static_cast<size_t>(n);
   }
-  *records_after = held.records - index;
-  return base + static_cast<size_t>(index) * kRecordSize;
+  held.block = block;
+  held.records = records;
+  return slot;
+}
+
+// The bytes of `record` (>= 1) in the cache; *records_after is set to how
+// many records from `record` on stand in its slot. Most reads go on in the
+// block read last.
+const char* CachedRecord(int32_t record, int32_t* records_after) {
+  const auto block = static_cast<int32_t>(static_cast<uint32_t>(record) / kBlockRecords);
+  const auto index = static_cast<int32_t>(static_cast<uint32_t>(record) % kBlockRecords);
+  size_t slot = g_store.last_slot;
+  if (g_store.blocks[slot].block != block || index >= g_store.blocks[slot].records) {
+    slot = SlotFor(record, block, index);
+  }
+  *records_after = g_store.blocks[slot].records - index;
+  return g_store.cache.get() + slot * kBlockBytes + static_cast<size_t>(index) * kRecordSize;
 }
 
 // The 140 bytes of record k, from the pending batch or the file; `run`,
