@@ -12,7 +12,7 @@
 
 namespace nork {
 
-// Raised by STOP_RUN; the program's entry catches it and ends with status 0.
+// Raised by STOP_RUN; the program's entry catches it and ends with status 2.
 // Deliberately not a std::exception, so that no general handler swallows it.
 struct StopRun {};
 
