@@ -49,7 +49,7 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
   while (!FT_END_OF_SOURCE()) {
     SOURCE_LINE source;
     FT_READ_LN(source);
-    if (SurelyPlain(source.kept.data(), source.length, settings)) continue;
+    if (!source.cut && SurelyPlain(source.kept.data(), source.length, settings)) continue;
     FT_FILL_LN(source, line);
     result.marker_seen = false;
     SP_CLEAR_BUFFER();
