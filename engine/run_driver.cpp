@@ -79,6 +79,7 @@ bool ReadSettingsFile(const std::string& file_name, SETTINGS& settings) {
     ReportTerminal("The initializationfile could not be read succesfully.");
     const int error = file_name.size() > static_cast<size_t>(kFieldWidth) ? ENAMETOOLONG : code;
     ReportTerminal("  " + file_name + ": " + std::strerror(error));
+    if (error == ENOENT) ReportTerminal("  " + std::string(kNoSettingsFileHint));
     return false;
   }
   CLOSE_FILE(file, code);
@@ -141,6 +142,16 @@ bool WriteMakeRules(const std::string& deps_file, const std::string& settings_fi
     ReportTerminal("Cannot write the make rules " + deps_file + ": " + std::strerror(code));
   }
   return code == 0;
+}
+
+// A run whose settings select no module says why, at the settings file.
+void ReportNoModule(const STUB_LIST& list, const SETTINGS& settings,
+                    const std::string& settings_file) {
+  const std::string text = NoModuleFinding(list, settings, settings_file);
+  if (text.empty()) return;
+  ReportBoth(text);
+  ReportLocation(Location{settings_file, 1, kSeverityWarning, text});
+  NoteFinding();
 }
 
 // A location for editors, one line on standard error.
@@ -208,7 +219,7 @@ int RUN_ENGINE(const EngineOptions& options) {
   ProgressBoth(BannerLine("NoRK version 2.1"));
   ProgressBoth("");
   ProgressBoth(BannerLine("Busy scanning"));
-  SCAN_FILES(list, settings);
+  SCAN_FILES(list, settings, options.settings_file);
   EndBanner("End scanning");
 
   const bool stubs_exist = list.first != nullptr;
@@ -223,6 +234,7 @@ int RUN_ENGINE(const EngineOptions& options) {
     end_time = CLOCK_MS();
   }
 
+  if (!FailureNoted()) ReportNoModule(list, settings, options.settings_file);
   DIAGNOST_EXIT();
   services.Finish();
 

@@ -16,6 +16,8 @@ namespace nork {
 inline constexpr int kMaxInputFiles = 64;
 inline constexpr int kMaxModules = 10;
 inline constexpr int kMaxBracket = 10;  // brackets and END string: at most 10 characters
+// What every program that finds no settings file adds to its message.
+inline constexpr std::string_view kNoSettingsFileHint = "run nork init to write one";
 
 struct MODULE_ENTRY {
   FILE_SPEC NAME;       // compared with main stub names

@@ -258,14 +258,17 @@ size_t TextFile::ReadLinePartUntil(char* out, size_t max, char mark) {
   return n;
 }
 
-size_t TextFile::ReadLineUntil(char* out, size_t max, char mark, bool* cut) {
+size_t TextFile::ReadLineUntil(char* out, size_t max, char mark, bool* cut,
+                               const ByteSet* droppable) {
   size_t n = 0;
   if (cut != nullptr) *cut = false;
   for (;;) {  // bytes beyond `max` are passed over
     if (pos_ >= end_ && !Fill()) return n;
     const size_t stop = LineStop(mark);
     const size_t k = std::min(stop - pos_, max - n);
-    if (cut != nullptr && k < stop - pos_) *cut = true;
+    if (cut != nullptr && !*cut) {
+      *cut = AnyOutside(std::string_view(buffer_.get() + pos_ + k, stop - pos_ - k), droppable);
+    }
     std::memcpy(out + n, buffer_.get() + pos_, k);
     n += k;
     pos_ = stop;
@@ -289,17 +292,21 @@ void TextFile::ConsumeLineEnd() {
 // buffer: it is viewed in the buffer when it and its end stand there (no
 // refill can then overwrite the bytes viewed), else copied into `scratch`.
 // Afterwards the nearer carriage return or mark ahead is looked up again.
-std::string_view TextFile::ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut) {
+std::string_view TextFile::ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut,
+                                              const ByteSet* droppable) {
   std::string_view line;
   const size_t stop = pos_ < end_ ? LineStop(mark) : end_;
   if (stop < end_ && (buffer_[stop] != '\r' || stop + 1 < end_)) {
     const size_t length = stop - pos_;
-    if (cut != nullptr) *cut = length > max;
+    if (cut != nullptr) {
+      *cut = length > max &&
+             AnyOutside(std::string_view(buffer_.get() + pos_ + max, length - max), droppable);
+    }
     line = std::string_view(buffer_.get() + pos_, std::min(length, max));
     pos_ = stop;
     ConsumeLineEnd();
   } else {
-    line = std::string_view(scratch, ReadLineUntil(scratch, max, mark, cut));
+    line = std::string_view(scratch, ReadLineUntil(scratch, max, mark, cut, droppable));
   }
   if (pos_ < end_) {
     if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};

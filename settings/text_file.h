@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -20,6 +21,9 @@ class IoError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// A set of bytes, indexed by the byte's value.
+using ByteSet = std::array<bool, 256>;
 
 class TextFile {
  public:
@@ -74,26 +78,31 @@ class TextFile {
   // Reads up to `max` bytes of the current line into `out`, skips the rest of
   // the line and consumes its end; a `mark` byte ends the line too and is left
   // unread. Returns how many bytes were read into `out`; `cut`, when given,
-  // tells whether bytes of the line were skipped.
-  size_t ReadLineUntil(char* out, size_t max, char mark, bool* cut = nullptr);
+  // tells whether bytes of the line were skipped, counting only bytes outside
+  // `droppable` when that is given (bytes whose loss loses nothing).
+  size_t ReadLineUntil(char* out, size_t max, char mark, bool* cut = nullptr,
+                       const ByteSet* droppable = nullptr);
   // Reads the current line as ReadLineUntil does, but hands out a view of
   // its first `max` bytes instead of a copy: a view into the read buffer
   // when the whole line stands in it, else of `scratch` (room for `max`
   // bytes), into which the line is then copied. The view holds until the
   // next read.
-  std::string_view ReadLineView(char* scratch, size_t max, char mark, bool* cut = nullptr) {
+  std::string_view ReadLineView(char* scratch, size_t max, char mark, bool* cut = nullptr,
+                                const ByteSet* droppable = nullptr) {
     // Most lines end with a line feed in the buffer, before the next carriage
     // return or mark: one search finds the end, inline.
     if (rare_ > pos_ && rare_mark_ == mark) {
       const char* begin = buffer_.get() + pos_;
       if (const void* lf = std::memchr(begin, '\n', rare_ - pos_)) {
         const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin);
-        if (cut != nullptr) *cut = length > max;
+        if (cut != nullptr) {
+          *cut = length > max && AnyOutside(std::string_view(begin + max, length - max), droppable);
+        }
         pos_ += length + 1;
         return std::string_view(begin, length < max ? length : max);
       }
     }
-    return ReadLineViewSlowly(scratch, max, mark, cut);
+    return ReadLineViewSlowly(scratch, max, mark, cut, droppable);
   }
 
   // Writing. Returns false when this or any earlier write failed.
@@ -142,7 +151,16 @@ class TextFile {
   // Consumes the line end at pos_ (CR LF, a lone CR or a lone LF), which
   // stands in the buffer; a CR ending the buffer needs a refill to be judged.
   void ConsumeLineEnd();
-  std::string_view ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut);
+  std::string_view ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut,
+                                      const ByteSet* droppable);
+  // Some byte of `bytes` is outside `set`; without a set, `bytes` is not empty.
+  static bool AnyOutside(std::string_view bytes, const ByteSet* set) {
+    if (set == nullptr) return !bytes.empty();
+    for (const char c : bytes) {
+      if (!(*set)[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
+  }
 
   int fd_ = -1;
   bool writing_ = false;

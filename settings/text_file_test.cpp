@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/support/held_back_file.h"
 #include "tests/support/temp_dir.h"
@@ -115,6 +118,44 @@ TEST(TextFileTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
   }
   EXPECT_GT(lines, 1000);
   EXPECT_EQ(viewed.Get(), 0x1a);
+}
+
+// Bytes passed over make a cut only when one of them lies outside the
+// droppable set, also where they run past the read buffer.
+TEST(TextFileTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
+  ByteSet blanks{};
+  blanks[' '] = blanks['\t'] = true;
+  const std::string far(70000, ' ');
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"abc", false},
+      {"abcde", false},
+      {"abcde \t ", false},
+      {"abcdef", true},
+      {"abcde  f", true},
+      {"abcde" + far, false},
+      {"abcde" + far + "f", true},
+      {"abcde" + far + "\r", false},
+  };
+  std::string text;
+  for (const auto& [line, cut] : rows) text += line + "\n";
+  TempDir dir;
+  dir.Write("a.txt", text);
+  TextFile viewed;
+  TextFile copied;
+  ASSERT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
+  ASSERT_EQ(copied.OpenRead(dir / "a.txt"), 0);
+  char scratch[5];
+  char copy[5];
+  for (const auto& [line, cut] : rows) {
+    bool view_cut = !cut;
+    bool copy_cut = !cut;
+    EXPECT_EQ(viewed.ReadLineView(scratch, sizeof scratch, 0x1a, &view_cut, &blanks),
+              line.substr(0, 5));
+    EXPECT_EQ(copied.ReadLineUntil(copy, sizeof copy, 0x1a, &copy_cut, &blanks),
+              std::min<size_t>(line.size(), 5));
+    EXPECT_EQ(view_cut, cut) << line.size();
+    EXPECT_EQ(copy_cut, cut) << line.size();
+  }
 }
 
 TEST(TextFileTest, WriteLineIndentsAndEndsTheLineAcrossBufferRefills) {

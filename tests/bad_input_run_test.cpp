@@ -333,8 +333,9 @@ std::vector<BadInputCase> Cases() {
     c.name = "NoSettingsFile";
     c.no_ini = true;
     c.status = 2;
-    c.lines = {"The initializationfile could not be read succesfully."};
-    c.last_line = "  NORK.INI: No such file or directory";
+    c.lines = {"The initializationfile could not be read succesfully.",
+               "  NORK.INI: No such file or directory"};
+    c.last_line = "  run nork init to write one";
     c.absent = {"NoRK version"};
     cases.push_back(c);
   }
@@ -437,8 +438,9 @@ std::vector<BadInputCase> Cases() {
     BadInputCase c;
     c.name = "WarningsAloneLeaveZeroUnderStrict";
     c.args = {"--strict"};
-    c.files = {{"doc", kEndOutside}};
+    c.files = {{"doc", kEndOutside + MainStub("m.out", "code\n")}};
     c.sources = {"doc"};
+    c.outputs = {{"m.out", MainStub("m.out", "code\n")}};
     cases.push_back(c);
   }
   {
@@ -574,7 +576,8 @@ std::vector<BadInputCase> Cases() {
     c.args = {"--settings=missing.ini"};
     c.status = 2;
     c.outputs = {};
-    c.last_line = "  missing.ini: No such file or directory";
+    c.lines = {"  missing.ini: No such file or directory"};
+    c.last_line = "  run nork init to write one";
     cases.push_back(c);
   }
   {

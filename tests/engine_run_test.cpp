@@ -24,19 +24,21 @@ const std::string kBusyScanning =
     "============================ Busy scanning =============================";
 const std::string kEndScanning =
     "============================ End scanning ==============================";
+const std::string kNoModule = "No module was written: no main stub (FILE option) was found";
 
 // The engine finds the message file that the build put next to it.
 ProgramResult RunEngine(const TempDir& dir) {
   return testing::RunEngineBeside(NORK_2_PATH, dir);
 }
 
-TEST(EngineRunTest, WithoutSettingsFileTheReasonAndNothingElse) {
+TEST(EngineRunTest, WithoutSettingsFileTheReasonAndTheWayToWriteOne) {
   TempDir dir;
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out,
             "The initializationfile could not be read succesfully.\n"
-            "  NORK.INI: No such file or directory\n");
+            "  NORK.INI: No such file or directory\n"
+            "  run nork init to write one\n");
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 
@@ -45,8 +47,8 @@ TEST(EngineRunTest, DefaultSettingsPrintBannersAndTimeLine) {
   dir.Write("NORK.INI", SettingsFileText(DefaultSettings()));
   const ProgramResult r = RunEngine(dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "\n" + kVersion + "\n\n" + kBusyScanning + "\n" + kEndScanning +
-                       "\n\nUsed (CPU) time :0.00 Sec.\nSee you next time !\n");
+  EXPECT_EQ(r.out, "\n" + kVersion + "\n\n" + kBusyScanning + "\n" + kEndScanning + "\n\n" +
+                       kNoModule + "\nUsed (CPU) time :0.00 Sec.\nSee you next time !\n");
   EXPECT_FALSE(dir.Exists("NORK.RPT"));
 }
 
@@ -79,7 +81,7 @@ TEST(EngineRunTest, ReportFileHoldsTheBannersInItsOwnOrder) {
     const ProgramResult r = RunEngine(dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(MaskTime(dir.Read("NORK.RPT")),
-              "\n" + kVersion + "\n\n" + kBusyScanning + "\n\n" + kEndScanning +
+              "\n" + kVersion + "\n\n" + kBusyScanning + "\n\n" + kEndScanning + "\n" + kNoModule +
                   "\nUsed (CPU) time :#### Sec.\nSee you next time !\n")
         << destination;
   }

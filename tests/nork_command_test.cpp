@@ -302,7 +302,8 @@ TEST(NorkCommand, RunWithoutSettingsFileShowsTheEnginesLine) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out,
             "The initializationfile could not be read succesfully.\n"
-            "  NORK.INI: No such file or directory\n");
+            "  NORK.INI: No such file or directory\n"
+            "  run nork init to write one\n");
 }
 
 TEST(NorkCommand, MissingProgramIsAUsageError) {

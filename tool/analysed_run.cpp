@@ -1,8 +1,11 @@
 #include "tool/analysed_run.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
@@ -18,9 +21,18 @@ void Collect(const Location& location) {
   g_locations.push_back(location);
 }
 
+// The settings file did not open or could not be read: its name, the reason
+// and, when it is missing, how to write one.
+void TellUnreadable(std::ostream& out, std::string_view program, const std::string& file,
+                    int error) {
+  out << program << ": cannot read the settings file " << file << ": " << std::strerror(error)
+      << "\n";
+  if (error == ENOENT) out << "  " << kNoSettingsFileHint << "\n";
+}
+
 }  // namespace
 
-AnalysedRun::AnalysedRun(const std::string& settings_file) {
+AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program) {
   g_locations.clear();
   SetTerminal(&terminal_);
   SetQuiet(true);
@@ -36,19 +48,20 @@ AnalysedRun::AnalysedRun(const std::string& settings_file) {
     OPEN_FILE(file, name, false, opened, code, message);
   }
   if (!opened || code != 0) {
-    terminal_ << "cannot read the settings file " << settings_file << "\n";
+    const bool too_long = settings_file.size() > static_cast<size_t>(kFieldWidth);
+    TellUnreadable(terminal_, program, settings_file, too_long ? ENAMETOOLONG : code);
     return;
   }
   CLOSE_FILE(file, code);
   READ_SETTINGS(file, settings_, name, opened, message, code);
   if (!opened) {
-    terminal_ << "cannot read the settings file " << settings_file << "\n";
+    TellUnreadable(terminal_, program, settings_file, code);
     return;
   }
   SetLocationSink(Collect);
   try {
     services_.emplace();
-    SCAN_FILES(list_, settings_);
+    SCAN_FILES(list_, settings_, settings_file);
     const std::unordered_set<const SLOT*> without_multiple = SlotsWithoutMultiple(list_);
     if (list_.first != nullptr) ANALYSE(list_, &names_);
     DIAGNOST_EXIT();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/analysis/name_list.h"
@@ -23,8 +24,9 @@ class AnalysedRun {
  public:
   // Reads the settings file and runs scanning and analysis in the current
   // directory. ok() is false when the settings file or a document cannot be
-  // read; report() then tells why.
-  explicit AnalysedRun(const std::string& settings_file);
+  // read; report() then tells why, a settings file that cannot be read in a
+  // line that begins with `program` ("nork check").
+  AnalysedRun(const std::string& settings_file, std::string_view program);
   ~AnalysedRun();
   AnalysedRun(const AnalysedRun&) = delete;
   AnalysedRun& operator=(const AnalysedRun&) = delete;

@@ -4,11 +4,13 @@
 // selected module reaches, END lines that name another stub than the one
 // they close or cut a stub short, two spellings of one name, and twins whose
 // final order differs from their order in the documents.
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/generate/module_generator.h"
 #include "engine/scan/name_spelling.h"
 #include "engine/text/string_package.h"
 #include "tool/analysed_run.h"
@@ -143,6 +145,14 @@ void TwinOrder(const RunView& view, std::vector<Location>& out) {
   }
 }
 
+// A run would write no module: the settings select none.
+void NoModule(const RunView& view, const std::string& settings_file, std::vector<Location>& out) {
+  const auto selected = std::ranges::count_if(view.modules, &ModuleView::selected);
+  const std::string text =
+      NoModuleFinding(view.modules.size(), static_cast<size_t>(selected), settings_file);
+  if (!text.empty()) out.push_back(Location{settings_file, 1, kSeverityWarning, text});
+}
+
 int RunCheck(const std::vector<std::string>& args) {
   std::string settings_file = "NORK.INI";
   bool strict = false;
@@ -153,7 +163,7 @@ int RunCheck(const std::vector<std::string>& args) {
       return ToolUsageError(kCheckCommand, "unknown argument '" + args[i] + "'");
     }
   }
-  AnalysedRun run(settings_file);
+  AnalysedRun run(settings_file, "nork check");
   if (!run.ok()) {
     std::cerr << run.report();
     return 2;
@@ -164,6 +174,7 @@ int RunCheck(const std::vector<std::string>& args) {
   EndLines(run.view(), found);
   Spellings(run.view(), found);
   TwinOrder(run.view(), found);
+  NoModule(run.view(), settings_file, found);
   bool serious = false;
   for (const Location& location : InDocumentOrder(run, run.locations(), found)) {
     std::cout << LocationLine(location) << '\n';
@@ -187,7 +198,10 @@ const ToolCommand kCheckCommand = {
     "    stubs whose name begins with the END string (they end the stub);\n"
     "  - two spellings that reduce to one name (kv_get, kvget);\n"
     "  - twins whose final order differs from their order in the documents (a\n"
-    "    note, with both orders).\n"
+    "    note, with both orders);\n"
+    "  - documents without a command line in the syntax of the settings (with\n"
+    "    the syntax of nork init their lines look like), and settings that\n"
+    "    select no module.\n"
     "\n"
     "  --settings FILE  read FILE instead of NORK.INI\n"
     "  --strict         end with status 1 when an error or warning was found\n"

@@ -175,7 +175,7 @@ int RunGraph(const std::vector<std::string>& args) {
   }
   std::string dot;
   {
-    AnalysedRun run(settings_file);
+    AnalysedRun run(settings_file, "nork graph");
     if (!run.ok()) {
       std::cerr << run.report();
       return 2;

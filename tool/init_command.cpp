@@ -9,7 +9,7 @@
 
 #include "settings/file_access.h"
 #include "settings/settings.h"
-#include "tool/syntax_presets.h"
+#include "settings/syntax_presets.h"
 #include "tool/tool_command.h"
 
 namespace nork {

@@ -112,7 +112,7 @@ int RunXref(const std::vector<std::string>& args) {
       return ToolUsageError(kXrefCommand, "unknown argument '" + args[i] + "'");
     }
   }
-  AnalysedRun run(settings_file);
+  AnalysedRun run(settings_file, "nork xref");
   if (!run.ok()) {
     std::cerr << run.report();
     return 2;

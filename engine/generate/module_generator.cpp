@@ -146,4 +146,24 @@ void GENMOD(STUB_LIST list, const SETTINGS& settings) {
   }
 }
 
+std::string NoModuleFinding(size_t main_stubs, size_t selected, std::string_view settings_file) {
+  if (selected > 0) return "";
+  if (main_stubs == 0) return "No module was written: no main stub (FILE option) was found";
+  return "No module was written: the module list of " + std::string(settings_file) +
+         " selects none of the " + std::to_string(main_stubs) + " main stubs (FILE option)";
+}
+
+std::string NoModuleFinding(const STUB_LIST& list, const SETTINGS& settings,
+                            std::string_view settings_file) {
+  size_t main_stubs = 0;
+  size_t selected = 0;
+  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    if (const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings)) {
+      ++main_stubs;
+      selected += choice->selected ? 1 : 0;
+    }
+  }
+  return NoModuleFinding(main_stubs, selected, settings_file);
+}
+
 }  // namespace nork

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scan/stub_tables.h"
@@ -39,5 +40,13 @@ int ListedEntry(const SETTINGS& settings, const TEXT_LINE& file_value);
 // The directory followed by the FILE value, with a '/' between them when a
 // non-empty directory lacks its own; nothing when this exceeds 132 characters.
 std::optional<FILE_SPEC> ModuleSpec(const FILE_SPEC& directory, const TEXT_LINE& file_value);
+
+// Why a run writes no module, for its author; empty when the settings select
+// one of the main stubs. `main_stubs` counts the main stubs found, `selected`
+// those the settings select.
+std::string NoModuleFinding(size_t main_stubs, size_t selected, std::string_view settings_file);
+// The same for the main stubs of a stub list.
+std::string NoModuleFinding(const STUB_LIST& list, const SETTINGS& settings,
+                            std::string_view settings_file);
 
 }  // namespace nork

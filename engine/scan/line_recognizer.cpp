@@ -71,10 +71,11 @@ bool BeginsWithEndString(const SETTINGS& settings) {
   return true;
 }
 
-// A line cut at 132 characters that opens like a command line is read as one:
-// its command character and closing bracket, lost with the rest of the line,
-// are put back at the end of what was kept (over its last characters when the
-// line is full). The stub builder reports the line as too long.
+// A line cut at 132 characters that opens like a command line is read as one,
+// however little of it was kept: its command character and closing bracket,
+// lost with the rest of the line, are put back at the end of what was kept
+// (over its last characters when the line is full). The stub builder reports
+// the line as too long.
 void RepairCutCommandLine(LINE_RECORD& line, const SETTINGS& settings) {
   const int16_t a = settings.LEFT_COMMENT.length;
   const int16_t b = settings.RIGHT_COMMENT.length;
@@ -82,7 +83,7 @@ void RepairCutCommandLine(LINE_RECORD& line, const SETTINGS& settings) {
   const std::string_view text(line.text.data(), static_cast<size_t>(n));
   if (n <= a || !MatchesAt(text, 0, settings.LEFT_COMMENT) ||
       text[static_cast<size_t>(a)] != settings.COMMAND_CHAR ||
-      MatchesAt(text, static_cast<size_t>(n - b), settings.RIGHT_COMMENT)) {
+      (n >= a + b && MatchesAt(text, static_cast<size_t>(n - b), settings.RIGHT_COMMENT))) {
     return;
   }
   const int16_t kept = static_cast<int16_t>(std::min<int>(n, kFieldWidth - 1 - b));
@@ -105,13 +106,15 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   SP_CLEAR_BUFFER();
   const int16_t a = settings.LEFT_COMMENT.length;
   const int16_t b = settings.RIGHT_COMMENT.length;
-  int16_t n = FT_GET_LENGTH(line);
-  if (n < a + b) {
+  const bool cut = FT_LINE_CUT(line);
+  if (cut) RepairCutCommandLine(line, settings);  // before the length test: it lengthens
+  const int16_t n = FT_GET_LENGTH(line);
+  // A cut line no longer than both brackets is plain, as the callers take
+  // such a line that was not cut.
+  if (n < a + b || (cut && n == a + b)) {
     result.line_class = PLAIN_LINE;
     return;
   }
-  if (FT_LINE_CUT(line)) RepairCutCommandLine(line, settings);
-  n = FT_GET_LENGTH(line);
   const int16_t m = static_cast<int16_t>(n - b);
   // Position i is text[i - 1]; both brackets lie inside it, since n >= a + b.
   const std::string_view text(line.text.data(), static_cast<size_t>(n));

@@ -32,7 +32,9 @@ struct SCAN_RESULT {
 // that every run starts from nothing.
 void SCAN_LINE_INIT();
 
-// Classifies line, which must be longer than both brackets together.
+// Classifies line, which must be longer than both brackets together unless
+// it was cut (FT_LINE_CUT): a cut line that opens like a command line is
+// closed before it is classified, whatever its length.
 // Collects the name into the buffer (after CMD_LINE, END_LINE, BRACKET_LINE;
 // the buffer is empty otherwise), may set the line's marker position and
 // result.marker_seen, and records the warnings for half-written command lines.
@@ -51,9 +53,10 @@ inline bool SurelyPlain(const char* text, int16_t length, const SETTINGS& settin
 }
 
 // The class of line as the scanner's callers decide it: PLAIN_LINE without
-// a call for a surely plain line, SCAN_LINE's verdict otherwise.
+// a call for a surely plain line that was not cut, SCAN_LINE's verdict
+// otherwise.
 inline void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {
-  if (SurelyPlain(line.text.data(), FT_GET_LENGTH(line), settings)) {
+  if (!FT_LINE_CUT(line) && SurelyPlain(line.text.data(), FT_GET_LENGTH(line), settings)) {
     result.line_class = PLAIN_LINE;
   } else {
     SCAN_LINE(result, line, settings);

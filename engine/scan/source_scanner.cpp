@@ -10,6 +10,7 @@
 #include "engine/text/report.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
+#include "settings/syntax_presets.h"
 
 namespace nork {
 namespace {
@@ -40,25 +41,39 @@ bool AllSourcesOpen(const SETTINGS& settings) {
   return ok;
 }
 
+// What the scan of one document found out about its syntax.
+struct DocumentSyntax {
+  bool command_seen = false;  // a command line, or an END line between stubs
+  int32_t first_guessed = 0;  // the line id of its first line in another syntax
+};
+
 // Between stubs: command lines open stubs, everything else is passed over
 // unless it looks like a broken command line. Prose is passed over as it is
-// read, without a line record.
-void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
+// read, without a line record. Until a command line is met, every line is
+// also shown to the guess of another syntax.
+void ScanSource(STUB_LIST& list, const SETTINGS& settings, SyntaxGuess& guess,
+                DocumentSyntax& found) {
   LINE_RECORD line{};
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   while (!FT_END_OF_SOURCE()) {
     SOURCE_LINE source;
     FT_READ_LN(source);
-    if (SurelyPlain(source.kept.data(), source.length, settings)) continue;
+    if (!found.command_seen && guess.Look(source.kept.substr(0, source.length)) &&
+        found.first_guessed == 0) {
+      found.first_guessed = source.line_id;
+    }
+    if (!source.cut && SurelyPlain(source.kept.data(), source.length, settings)) continue;
     FT_FILL_LN(source, line);
     result.marker_seen = false;
     SP_CLEAR_BUFFER();
     SCAN_LINE(result, line, settings);
     switch (result.line_class) {
       case CMD_LINE:
+        found.command_seen = true;
         BUILD_C_S(list, settings, line, result);
         break;
       case END_LINE:
+        found.command_seen = true;
         DIAGNOST_ENTRY(kWarning, tags::kEndOutsideStub, line, kEmptySegment, MakeTextLine(""));
         break;
       case BRACKET_LINE:
@@ -72,10 +87,53 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings) {
   }
 }
 
+// A word for the shell: quoted unless it is made of characters that the
+// shell takes as they are.
+std::string ShellWord(std::string_view word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                          "0123456789._-/+,:=@%") == std::string_view::npos;
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A document in which no command line was found: the author is told in
+// which syntax the settings look for them and, when the lines are command
+// lines of another syntax of nork init, how to switch to it (naming the
+// documents again, which nork init would otherwise drop). A finding.
+void ReportNoCommandLines(const FILE_SPEC& spec, const SETTINGS& settings,
+                          std::string_view settings_file, const SyntaxPreset* guessed,
+                          const DocumentSyntax& found) {
+  const std::string_view left = TextOf(settings.LEFT_COMMENT);
+  const std::string_view right = TextOf(settings.RIGHT_COMMENT);
+  std::string text = "no command lines in the syntax of " + std::string(settings_file) +
+                     " (brackets " + std::string(left.substr(0, left.size() - 1)) + " " +
+                     std::string(right.substr(1)) + ", command character " +
+                     std::string(1, settings.COMMAND_CHAR) + ")";
+  ReportBoth(std::string(TextOf(spec)) + ": " + text);
+  int32_t line = 1;
+  if (guessed != nullptr) {
+    std::string hint = "these lines look like the " + std::string(guessed->name) +
+                       " syntax: nork init --syntax " + std::string(guessed->name) + " --force";
+    for (int i = 0; i < settings.INPUT_COUNT; ++i)
+      hint += " " + ShellWord(TextOf(settings.INPUT_FILES[i]));
+    ReportBoth(hint);
+    text += "; " + hint;
+    LINE_RECORD first{};
+    first.line_id = found.first_guessed;
+    line = FT_GET_LINE_NUMBER(first);
+  }
+  ReportLocation(Location{std::string(TextOf(spec)), line, kSeverityWarning, text});
+  NoteFinding();
+}
+
 }  // namespace
 
-void SCAN_FILES(STUB_LIST& list, const SETTINGS& settings) {
+void SCAN_FILES(STUB_LIST& list, const SETTINGS& settings, std::string_view settings_file) {
   if (!AllSourcesOpen(settings)) return;
+  SyntaxGuess guess(settings);
   for (int i = 0; i < settings.INPUT_COUNT; ++i) {
     const FILE_SPEC& spec = settings.INPUT_FILES[i];
     if (const int16_t code = FT_OPEN_SOURCE(spec); code != 0) {
@@ -83,7 +141,12 @@ void SCAN_FILES(STUB_LIST& list, const SETTINGS& settings) {
       continue;
     }
     ProgressBoth(WithFile("Scanning file: ", spec));
-    ScanSource(list, settings);
+    DocumentSyntax found;
+    guess.Clear();
+    ScanSource(list, settings, guess, found);
+    if (!found.command_seen) {
+      ReportNoCommandLines(spec, settings, settings_file, guess.Best(), found);
+    }
     FT_CLOSE_SOURCE();
   }
 }

@@ -119,7 +119,8 @@ void OnRuleLine(Build& b) {
 }
 
 void OnPlainLine(Build& b) {
-  const bool blank_ends_stub = FT_GET_LENGTH(b.line) == 0;
+  // A cut line kept as blank was not blank in its document.
+  const bool blank_ends_stub = FT_GET_LENGTH(b.line) == 0 && !FT_LINE_CUT(b.line);
   if (b.state == STUB_HEADER) {
     ScanOptions(b, b.stub()->options, b.stub()->command);
     if (b.stub()->options.QUICK_FLAG && blank_ends_stub) {
@@ -182,13 +183,19 @@ void OnEndOfSource(Build& b) {
   }
 }
 
-// A line of the stub that was longer than 132 characters: only its first 132
-// are stored, which the author must know. A blank line cannot have been cut.
+// A line of the stub that lost characters beyond its first 132: only those
+// are stored, which the author must know. A line whose kept part is blank is
+// shown as one blank, since a diagnostic points only at a line with text.
 void ReportCutLine(const LINE_RECORD& line, LINE_CLASS line_class) {
   if (!FT_LINE_CUT(line)) return;
   const bool command =
       line_class == CMD_LINE || line_class == END_LINE || line_class == BRACKET_LINE;
-  DIAGNOST_ENTRY(kError, command ? tags::kLongCommandLine : tags::kLongCodeLine, line,
+  LINE_RECORD shown = line;
+  if (FT_GET_LENGTH(shown) == 0) {
+    shown.text[0] = ' ';
+    shown.length = 1;
+  }
+  DIAGNOST_ENTRY(kError, command ? tags::kLongCommandLine : tags::kLongCodeLine, shown,
                  kEmptySegment, MakeTextLine(""));
 }
 

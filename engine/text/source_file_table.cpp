@@ -34,7 +34,7 @@ struct Table {
 };
 
 Table g_table;
-std::array<bool, 256> g_blank_chars{};
+ByteSet g_blank_chars{};
 TextFile g_source;
 ReplacingFile g_module;
 
@@ -59,13 +59,15 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
 }
 
 // Up to 132 characters of the current source line; the rest of the line is
-// consumed with its end, and a Ctrl-Z is left unread. The view holds until
-// the next line is read.
+// consumed with its end, and a Ctrl-Z is left unread. The line is cut when a
+// character other than a blank was passed over: blanks beyond the 132 are
+// dropped as trailing blanks always are. The view holds until the next line
+// is read.
 std::string_view ReadSourceLine(bool& cut) {
   static Text132 scratch;  // for a line that does not stand whole in the read buffer
   cut = false;
   if (!g_source.IsOpen()) return {};
-  return g_source.ReadLineView(scratch.data(), scratch.size(), kCtrlZ, &cut);
+  return g_source.ReadLineView(scratch.data(), scratch.size(), kCtrlZ, &cut, &g_blank_chars);
 }
 
 // The entry of the file that supplied line id `id`; stops with `prefix`.
@@ -141,6 +143,9 @@ void FT_READ_LN(SOURCE_LINE& source) {
   size_t length = n - p;
   while (length > 1 && IsBlank(raw[p + length - 1])) --length;
   if (length == 1 && IsBlank(raw[p])) length = 0;
+  // A cut line whose kept part is blank is not indented: what gave its
+  // blanks a meaning was lost with the rest of it.
+  if (cut && length == 0) indent = 0;
   source.kept = raw.substr(p);
   source.indent = indent;
   source.length = static_cast<int16_t>(length);

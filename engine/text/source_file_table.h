@@ -49,7 +49,8 @@ struct SOURCE_LINE {
 void FT_READ_LN(SOURCE_LINE& source);
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line);
 // True when `line` is the line FT_GET_LN read last and its source line was
-// longer than 132 characters, so that only its first 132 were read.
+// cut: a character other than a blank stood beyond its first 132, which
+// alone were read.
 bool FT_LINE_CUT(const LINE_RECORD& line);
 int16_t FT_CLOSE_SOURCE();
 // The module file is written under a temporary name beside its target and

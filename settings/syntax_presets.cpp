@@ -1,4 +1,4 @@
-#include "tool/syntax_presets.h"
+#include "settings/syntax_presets.h"
 
 #include <algorithm>
 #include <string>
@@ -38,7 +38,63 @@ bool NamesPreset(const SyntaxPreset& preset, std::string_view name) {
   return false;
 }
 
+// A command line of the preset: the left bracket and the command character
+// twice, a name or options with something other than command characters, the
+// command character twice and the right bracket.
+bool IsCommandLineOf(const SyntaxPreset& preset, std::string_view line) {
+  const std::string_view left = preset.left;
+  const std::string_view right = preset.right;
+  const char c = preset.command;
+  if (line.size() < left.size() + right.size() + 5) return false;
+  if (!line.starts_with(left) || !line.ends_with(right)) return false;
+  const std::string_view inner = line.substr(left.size(), line.size() - left.size() - right.size());
+  return inner[0] == c && inner[1] == c && inner[inner.size() - 1] == c &&
+         inner[inner.size() - 2] == c &&
+         inner.substr(2, inner.size() - 4).find_first_not_of(c) != std::string_view::npos;
+}
+
+bool SameSyntax(const SyntaxPreset& preset, const SETTINGS& s) {
+  const SETTINGS p = SettingsWithSyntax(preset);
+  return p.LEFT_COMMENT == s.LEFT_COMMENT && p.RIGHT_COMMENT == s.RIGHT_COMMENT &&
+         p.COMMAND_CHAR == s.COMMAND_CHAR;
+}
+
 }  // namespace
+
+SyntaxGuess::SyntaxGuess(const SETTINGS& current) : counts_(std::size(kPresets), 0) {
+  for (size_t i = 0; i < counts_.size(); ++i) {
+    if (SameSyntax(kPresets[i], current)) {
+      counts_[i] = -1;
+    } else {
+      first_characters_[static_cast<unsigned char>(kPresets[i].left[0])] = true;
+    }
+  }
+}
+
+bool SyntaxGuess::Look(std::string_view line) {
+  // Most lines open with no bracket at all: one look at their first character.
+  if (line.empty() || !first_characters_[static_cast<unsigned char>(line[0])]) return false;
+  bool found = false;
+  for (size_t i = 0; i < counts_.size(); ++i) {
+    if (counts_[i] >= 0 && IsCommandLineOf(kPresets[i], line)) {
+      ++counts_[i];
+      found = true;
+    }
+  }
+  return found;
+}
+
+const SyntaxPreset* SyntaxGuess::Best() const {
+  size_t best = 0;
+  for (size_t i = 1; i < counts_.size(); ++i) {
+    if (counts_[i] > counts_[best]) best = i;
+  }
+  return counts_[best] > 0 ? &kPresets[best] : nullptr;
+}
+
+void SyntaxGuess::Clear() {
+  for (int& count : counts_) count = std::min(count, 0);
+}
 
 std::span<const SyntaxPreset> SyntaxPresets() {
   return kPresets;

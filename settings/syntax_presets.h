@@ -5,8 +5,10 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings.h"
+#include "settings/text_file.h"
 
 namespace nork {
 
@@ -26,5 +28,24 @@ const SyntaxPreset* FindSyntaxPreset(std::string_view name);
 // The default settings with the preset's syntax, held as the settings reader
 // holds it: the command character ends the left and starts the right bracket.
 SETTINGS SettingsWithSyntax(const SyntaxPreset& preset);
+
+// Guesses from the lines of documents which preset they are written in: the
+// one in whose syntax most of the lines are command lines. The syntax of the
+// settings it is made for is left out, so a guess always names another one.
+class SyntaxGuess {
+ public:
+  explicit SyntaxGuess(const SETTINGS& current);
+  // Looks at one line without its leading and trailing blanks; true when it
+  // is a command line in the syntax of a preset looked for.
+  bool Look(std::string_view line);
+  // The preset with the most command lines, the first of the table on a tie;
+  // nullptr when no line was one.
+  const SyntaxPreset* Best() const;
+  void Clear();
+
+ private:
+  std::vector<int> counts_;     // per preset; -1 for the current syntax
+  ByteSet first_characters_{};  // of the left brackets looked for
+};
 
 }  // namespace nork
