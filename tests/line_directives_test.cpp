@@ -312,3 +312,46 @@ TEST(LineDirectivesTest, MakeRunsTheModuleWithItsTabs) {
 
 }  // namespace
 }  // namespace nork
+
+namespace nork {
+namespace {
+
+// nork check tells each line whose leading tab a run would expand in a module
+// whose name says tabs matter; make's modules keep them, and so does a run
+// with --keep-tabs.
+TEST(KeepTabsTest, CheckTellsTheTabsARunWouldExpand) {
+  TempDir dir;
+  const Documents documents = {{"doc.txt",
+                                "/*** Main # FILE \"main.go\" # COMMENT OFF ***/\n"
+                                "package main\n"
+                                "func main() {\n"
+                                "\tprintln(\"hi\")\n"
+                                "/*** Body ***/\n"
+                                "}\n"
+                                "/*** ENDOF ***/\n"
+                                "\n"
+                                "/*** Body ***/\n"
+                                "\tprintln(\"body\")\n"
+                                "    println(\"blanks\")\n"
+                                "/*** ENDOF ***/\n"
+                                "\n"
+                                "/*** Make # FILE \"Makefile\" # COMMENT OFF ***/\n"
+                                "all:\n"
+                                "\tgo run main.go\n"
+                                "/*** ENDOF ***/\n"}};
+  ASSERT_EQ(Extract(dir, documents).status, 0);
+  ProgramOptions options;
+  options.args = {"check"};
+  const ProgramResult check = RunProgram(NORK_TOOL_PATH, dir.path().string(), options);
+  EXPECT_EQ(check.status, 0) << check.err;
+  EXPECT_EQ(check.out,
+            "doc.txt:4: warning: the leading tab becomes blanks in main.go (nork run "
+            "--keep-tabs keeps it)\n"
+            "doc.txt:10: warning: the leading tab becomes blanks in main.go (nork run "
+            "--keep-tabs keeps it)\n");
+  options.args = {"check", "--keep-tabs"};
+  EXPECT_EQ(RunProgram(NORK_TOOL_PATH, dir.path().string(), options).out, "");
+}
+
+}  // namespace
+}  // namespace nork
