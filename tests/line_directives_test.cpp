@@ -316,6 +316,32 @@ TEST(LineDirectivesTest, MakeRunsTheModuleWithItsTabs) {
 namespace nork {
 namespace {
 
+// The source map counts the directives: a module line after one is found
+// at its document line, and a directive is a line the engine made.
+TEST(LineDirectivesMapTest, LinesAfterDirectivesAreFoundInTheDocument) {
+  TempDir dir;
+  ASSERT_EQ(Extract(dir, {{"doc.txt", Program("\"m.c\" # LINENUMBER")}}, {"--map"}).status, 0);
+  struct Row {
+    const char* place;
+    int status;
+    const char* out;
+  };
+  const Row rows[] = {
+      {"m.c:3", 0, "doc.txt:3 Main\n"},
+      {"m.c:6", 0, "doc.txt:9 Part\n"},
+      {"m.c:9", 0, "doc.txt:5 Main\n"},
+      {"m.c:10", 1, "doc.txt:6 Main (made by the engine: copy of the command line)\n"},
+      {"m.c:8", 1, "doc.txt:5 Main (made by the engine: line-number comment)\n"},
+  };
+  for (const Row& row : rows) {
+    ProgramOptions options;
+    options.args = {"locate", row.place};
+    const ProgramResult r = RunProgram(NORK_TOOL_PATH, dir.path().string(), options);
+    EXPECT_EQ(r.status, row.status) << row.place;
+    EXPECT_EQ(r.out, row.out) << row.place;
+  }
+}
+
 // nork check tells each line whose leading tab a run would expand in a module
 // whose name says tabs matter; make's modules keep them, and so does a run
 // with --keep-tabs.

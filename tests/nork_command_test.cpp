@@ -54,7 +54,7 @@ void ExpectRunWithDiagnostic(const ProgramResult& r, const TempDir& dir) {
   EXPECT_TRUE(dir.Exists("fib.c"));
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
   // Locations for editors and the source map are on in nork run.
-  EXPECT_NE(r.err.find("fibonacci.txt:76: error: Unknown option \"BOLD\" ignored;"),
+  EXPECT_NE(r.err.find("fibonacci.txt:87: error: Unknown option \"BOLD\" ignored;"),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(dir.Exists("NORK_MAP.JSON"));
@@ -262,6 +262,10 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"locate", ""}, "sub", ""},
            Case{{"run", ""}, "", ""},
            Case{{"run", "--no"}, "", "--no-locations\n--no-map\n"},
+           Case{{"run", "--li"}, "", "--line-directives\n--line-directives=absolute\n"},
+           Case{{"run", "--line-directives=n"}, "", "--line-directives=named\n"},
+           Case{{"run", "--k"}, "", "--keep-tabs\n"},
+           Case{{"check", "--k"}, "", "--keep-tabs\n"},
            Case{{"check", "--s"}, "", "--settings\n--strict\n"},
            Case{{"xref", "--"}, "", "--help\n--json\n--settings\n"},
            Case{{"graph", "--s"}, "", "--settings\n--svg\n"},
