@@ -67,7 +67,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   EXPECT_TRUE(help.out.starts_with("Usage: nork [COMMAND [ARGUMENT...]]\n")) << help.out;
   for (const char* command :
        {"\n  nork menu [SETTINGS]\n", "\n  nork run [--lenient]", "\n  nork help [COMMAND]\n",
-        "\n  nork init [--syntax NAME]", "\n  nork check [--settings FILE] [--strict]\n",
+        "\n  nork init [--syntax NAME]",
+        "\n  nork check [--settings FILE] [--strict] [--keep-tabs]\n",
         "\n  nork xref [--settings FILE] [--json]\n",
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
         "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n"}) {

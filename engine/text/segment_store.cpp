@@ -111,7 +111,9 @@ void EncodeRecord(const LINE_RECORD& line, char* out) {
 void EncodeRecord(const SOURCE_LINE& source, char* out) {
   std::memcpy(out, kBlankText.data(), kFieldWidth);
   std::memcpy(out, source.kept.data(), source.kept.size());
-  std::memcpy(out + kFieldWidth - source.lead.size(), source.lead.data(), source.lead.size());
+  if (!source.lead.empty()) {
+    std::memcpy(out + kFieldWidth - source.lead.size(), source.lead.data(), source.lead.size());
+  }
   EncodeFields(source.indent, source.length, source.line_id, 0, out);
 }
 

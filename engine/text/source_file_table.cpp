@@ -161,8 +161,10 @@ void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {
   std::memcpy(line.text.data(), source.kept.data(), source.kept.size());
   // The kept characters and the leading whitespace together are the line's
   // at most 132 characters: the whitespace fits behind them.
-  std::memcpy(line.text.data() + line.text.size() - source.lead.size(), source.lead.data(),
-              source.lead.size());
+  if (!source.lead.empty()) {
+    std::memcpy(line.text.data() + line.text.size() - source.lead.size(), source.lead.data(),
+                source.lead.size());
+  }
   line.lead = static_cast<int16_t>(source.lead.size());
   line.indent = source.indent;
   line.length = source.length;
