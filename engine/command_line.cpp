@@ -30,6 +30,20 @@ bool IsOption(const std::string& arg, std::string_view name) {
                          arg[name.size()] == '=');
 }
 
+// "--line-directives" or "--line-directives=named|absolute".
+bool TakeDirectiveForm(const std::string& arg, EngineOptions& options, std::string& error) {
+  constexpr std::string_view kName = "--line-directives";
+  const std::string_view form =
+      arg.size() > kName.size() ? std::string_view(arg).substr(kName.size() + 1) : "named";
+  if (form != "named" && form != "absolute") {
+    error = "option --line-directives takes named or absolute, not '" + std::string(form) + "'";
+    return false;
+  }
+  options.line_directives = true;
+  options.absolute_paths = form == "absolute";
+  return true;
+}
+
 }  // namespace
 
 std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& args,
@@ -47,6 +61,10 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
       options.locations = true;
     } else if (arg == "--map") {
       options.map = true;
+    } else if (IsOption(arg, "--line-directives")) {
+      if (!TakeDirectiveForm(arg, options, error)) return std::nullopt;
+    } else if (arg == "--keep-tabs") {
+      options.keep_tabs = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
     } else if (IsOption(arg, "--settings")) {
@@ -66,7 +84,7 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
 
 std::string UsageText() {
   return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet] [--deps FILE] [--locations]\n"
-         "              [--map]\n"
+         "              [--map] [--line-directives[=named|absolute]] [--keep-tabs]\n"
          "       NORK_2 --help | --version\n";
 }
 
@@ -93,6 +111,17 @@ std::string HelpText() {
          "                   warning:, note:), the form editors jump from\n"
          "  --map            after a run that wrote modules, write the source map\n"
          "                   NORK_MAP.JSON: where each module line came from\n"
+         "  --line-directives[=named|absolute]\n"
+         "                   give every C-family module (.c .h .cc .cpp .cxx .hh .hpp\n"
+         "                   .hxx .C .H .m .mm .y .l .cu .i) #line directives, as\n"
+         "                   LINENUMBER on its main stub does, so that compilers and\n"
+         "                   debuggers name document lines; the documents are named\n"
+         "                   as the settings name them (named, the default) or by\n"
+         "                   absolute path (absolute), which also applies to modules\n"
+         "                   with LINENUMBER\n"
+         "  --keep-tabs      every module keeps the leading whitespace of its lines as\n"
+         "                   in the document (tabs stay tabs), as Makefile, makefile,\n"
+         "                   GNUmakefile, *.mk and *.mak modules always do\n"
          "  -h, --help       show this help and exit\n"
          "  -V, --version    show the version and exit\n"
          "\n"

@@ -12,11 +12,14 @@ struct EngineOptions {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
   std::string settings_file = "NORK.INI";
-  bool strict = false;     // findings that need the author end a completed run with 1
-  bool quiet = false;      // the terminal shows findings and failures only
-  std::string deps_file;   // make rules after a completed run; "" for none
-  bool locations = false;  // FILE:LINE: lines for editors on standard error
-  bool map = false;        // the source map NORK_MAP.JSON after a run that wrote modules
+  bool strict = false;           // findings that need the author end a completed run with 1
+  bool quiet = false;            // the terminal shows findings and failures only
+  std::string deps_file;         // make rules after a completed run; "" for none
+  bool locations = false;        // FILE:LINE: lines for editors on standard error
+  bool map = false;              // the source map NORK_MAP.JSON after a run that wrote modules
+  bool line_directives = false;  // every C-family module gets line directives
+  bool absolute_paths = false;   // line directives name documents by absolute path
+  bool keep_tabs = false;        // every module keeps its lines' leading whitespace
 };
 
 // The exit statuses of NORK_2.

@@ -229,7 +229,8 @@ int RUN_ENGINE(const EngineOptions& options) {
     EndBanner("End analysing");
     BusyBanner("Busy generating");
     SetMapRecording(options.map, &settings);
-    GENMOD(list, settings);
+    GENMOD(list, settings,
+           GenerateOptions{options.line_directives, options.absolute_paths, options.keep_tabs});
     EndBanner("End generating");
     end_time = CLOCK_MS();
   }

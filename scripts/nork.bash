@@ -58,13 +58,22 @@ _nork() {
       fi
       ;;
     run)
-      [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
-        --settings --strict --quiet --deps --help" -- "$cur")
+      # The form of --line-directives, whether bash split the word at '=' or not.
+      if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --line-directives ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "named absolute" -- "$cur")
+      elif [[ $cur == --line-directives=* ]]; then
+        mapfile -t COMPREPLY < <(compgen -P --line-directives= -W "named absolute" \
+          -- "${cur#--line-directives=}")
+      elif [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
+          --settings --strict --quiet --deps --line-directives --line-directives=absolute \
+          --keep-tabs --help" -- "$cur")
+      fi
       ;;
     check | xref | graph | filter)
       local options
       case ${COMP_WORDS[1]} in
-        check) options="--settings --strict --help" ;;
+        check) options="--settings --strict --keep-tabs --help" ;;
         xref) options="--settings --json --help" ;;
         graph) options="--settings --svg --help" ;;
         filter) options="--map --help" ;;

@@ -122,7 +122,8 @@ TEST(MakeExample, ExtractsCompilesAndFollowsTheDocument) {
   EXPECT_EQ(Shell(work, make + "-q").status, 1) << "a touched document extracts again";
   const ProgramResult again = Shell(work, make);
   EXPECT_EQ(again.status, 0) << again.out << again.err;
-  EXPECT_NE(again.out.find("nork run --quiet --deps nork.d"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("nork run --quiet --line-directives --deps nork.d"), std::string::npos)
+      << again.out;
   EXPECT_EQ(Shell(work, make + "-q").status, 0);
 }
 

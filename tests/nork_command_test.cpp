@@ -54,7 +54,7 @@ void ExpectRunWithDiagnostic(const ProgramResult& r, const TempDir& dir) {
   EXPECT_TRUE(dir.Exists("fib.c"));
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
   // Locations for editors and the source map are on in nork run.
-  EXPECT_NE(r.err.find("fibonacci.txt:76: error: Unknown option \"BOLD\" ignored;"),
+  EXPECT_NE(r.err.find("fibonacci.txt:87: error: Unknown option \"BOLD\" ignored;"),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(dir.Exists("NORK_MAP.JSON"));
@@ -67,7 +67,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   EXPECT_TRUE(help.out.starts_with("Usage: nork [COMMAND [ARGUMENT...]]\n")) << help.out;
   for (const char* command :
        {"\n  nork menu [SETTINGS]\n", "\n  nork run [--lenient]", "\n  nork help [COMMAND]\n",
-        "\n  nork init [--syntax NAME]", "\n  nork check [--settings FILE] [--strict]\n",
+        "\n  nork init [--syntax NAME]",
+        "\n  nork check [--settings FILE] [--strict] [--keep-tabs]\n",
         "\n  nork xref [--settings FILE] [--json]\n",
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
         "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n"}) {
@@ -262,6 +263,10 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"locate", ""}, "sub", ""},
            Case{{"run", ""}, "", ""},
            Case{{"run", "--no"}, "", "--no-locations\n--no-map\n"},
+           Case{{"run", "--li"}, "", "--line-directives\n--line-directives=absolute\n"},
+           Case{{"run", "--line-directives=n"}, "", "--line-directives=named\n"},
+           Case{{"run", "--k"}, "", "--keep-tabs\n"},
+           Case{{"check", "--k"}, "", "--keep-tabs\n"},
            Case{{"check", "--s"}, "", "--settings\n--strict\n"},
            Case{{"xref", "--"}, "", "--help\n--json\n--settings\n"},
            Case{{"graph", "--s"}, "", "--settings\n--svg\n"},

@@ -2,16 +2,22 @@
 // in the FILE:LINE: form of compilers what a run would report (diagnostics,
 // cycles, open slots) and what a run passes over in silence: stubs that no
 // selected module reaches, END lines that name another stub than the one
-// they close or cut a stub short, two spellings of one name, and twins whose
-// final order differs from their order in the documents.
+// they close or cut a stub short, two spellings of one name, twins whose
+// final order differs from their order in the documents, documents without
+// a command line in the settings' syntax, settings that select no module,
+// and leading tabs that a run expands in a module whose name says they matter.
 #include <algorithm>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/generate/module_generator.h"
+#include "engine/generate/module_kind.h"
 #include "engine/scan/name_spelling.h"
+#include "engine/text/segment_store.h"
 #include "engine/text/string_package.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"
@@ -153,12 +159,47 @@ void NoModule(const RunView& view, const std::string& settings_file, std::vector
   if (!text.empty()) out.push_back(Location{settings_file, 1, kSeverityWarning, text});
 }
 
+bool Reaches(const RunView& view, const STUB* stub, size_t module) {
+  const auto found = view.reached.find(stub);
+  return found != view.reached.end() &&
+         std::find(found->second.begin(), found->second.end(), module) != found->second.end();
+}
+
+// A run writes leading tabs as blanks except in the modules make reads; in a
+// module whose name says tabs matter, each code line that began with a tab
+// is told once.
+void ExpandedTabs(const RunView& view, std::vector<Location>& out) {
+  for (size_t m = 0; m < view.modules.size(); ++m) {
+    const ModuleView& module = view.modules[m];
+    if (!module.selected || ReadByMake(module.path) || !TabSignificant(module.path)) continue;
+    std::set<int32_t> told;  // line ids
+    for (const STUB* stub : view.stubs) {
+      if (!Reaches(view, view.Original(stub), m)) continue;
+      for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+        for (int32_t k = slot->code.first; k > 0 && k <= slot->code.last; ++k) {
+          LINE_RECORD line{};
+          ST_READ_LN(k, line);
+          if (LeadOf(line).find('\t') == std::string_view::npos) continue;
+          if (!told.insert(line.line_id).second) continue;
+          const LineOrigin origin = OriginOfLine(line);
+          out.push_back(Location{origin.file, origin.line, kSeverityWarning,
+                                 "the leading tab becomes blanks in " + module.path +
+                                     " (nork run --keep-tabs keeps it)"});
+        }
+      }
+    }
+  }
+}
+
 int RunCheck(const std::vector<std::string>& args) {
   std::string settings_file = "NORK.INI";
   bool strict = false;
+  bool keep_tabs = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--strict") {
       strict = true;
+    } else if (args[i] == "--keep-tabs") {
+      keep_tabs = true;
     } else if (!TakeSettingsOption(args, i, settings_file)) {
       return ToolUsageError(kCheckCommand, "unknown argument '" + args[i] + "'");
     }
@@ -175,6 +216,7 @@ int RunCheck(const std::vector<std::string>& args) {
   Spellings(run.view(), found);
   TwinOrder(run.view(), found);
   NoModule(run.view(), settings_file, found);
+  if (!keep_tabs) ExpandedTabs(run.view(), found);
   bool serious = false;
   for (const Location& location : InDocumentOrder(run, run.locations(), found)) {
     std::cout << LocationLine(location) << '\n';
@@ -187,7 +229,7 @@ int RunCheck(const std::vector<std::string>& args) {
 
 const ToolCommand kCheckCommand = {
     "check",
-    "[--settings FILE] [--strict]",
+    "[--settings FILE] [--strict] [--keep-tabs]",
     "read the documents like a run, write no module, and tell what needs the author",
     "Reads the settings file (NORK.INI, or FILE) and its documents as nork run\n"
     "does, writes no module, and prints one line per finding in the form\n"
@@ -200,11 +242,17 @@ const ToolCommand kCheckCommand = {
     "  - twins whose final order differs from their order in the documents (a\n"
     "    note, with both orders);\n"
     "  - documents without a command line in the syntax of the settings (with\n"
-    "    the syntax of nork init their lines look like), and settings that\n"
-    "    select no module.\n"
+    "    the syntax of nork init their lines look like), settings that\n"
+    "    select no module;\n"
+    "  - each code line that begins with a tab in a module whose name says\n"
+    "    that tabs matter (Makefile.am, Makefile.in, *.make, *.go, *.tsv): a\n"
+    "    run writes the tab as blanks unless it keeps tabs (--keep-tabs).\n"
+    "    Makefile, makefile, GNUmakefile, *.mk and *.mak modules always keep\n"
+    "    them.\n"
     "\n"
     "  --settings FILE  read FILE instead of NORK.INI\n"
     "  --strict         end with status 1 when an error or warning was found\n"
+    "  --keep-tabs      check for a run with --keep-tabs: no tab warnings\n"
     "\n"
     "Exit status: 0 (1 with --strict after an error or warning), 2 when the\n"
     "settings file or a document cannot be read.\n",

@@ -138,7 +138,13 @@ int RunInit(const std::vector<std::string>& args) {
     if (!fs::exists(request.documents[i], error))
       std::cerr << "nork init: warning: " << request.documents[i] << " does not exist yet\n";
   }
-  return WriteSettingsFile(s) ? 0 : 2;
+  if (!WriteSettingsFile(s)) return 2;
+  if (request.syntax->name == "c") {
+    std::cout << "nork init: C and C++ modules get #line directives, so that compilers and\n"
+                 "debuggers name the documents' lines: with LINENUMBER on a main stub, or\n"
+                 "for every such module with nork run --line-directives.\n";
+  }
+  return 0;
 }
 
 }  // namespace
@@ -152,7 +158,9 @@ const ToolCommand kInitCommand = {
     "to scan, in this order. The menu (nork menu) edits it further.\n"
     "\n"
     "  --syntax NAME     the language of the command lines: pascal (the\n"
-    "                    default, (*** NAME ***)), c (/*** NAME ***/) and others\n"
+    "                    default, (*** NAME ***)), c (/*** NAME ***/) and others;\n"
+    "                    with c, nork init tells how C and C++ modules get #line\n"
+    "                    directives (LINENUMBER, nork run --line-directives)\n"
     "  -f, --force       overwrite an existing NORK.INI\n"
     "  --list-syntaxes   list the syntaxes and exit\n"
     "\n"

@@ -8,6 +8,7 @@
 
 #include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/generate/module_kind.h"
 #include "engine/generate/source_map.h"
 #include "engine/generate/stub_expander.h"
 #include "engine/text/report.h"
@@ -60,15 +61,20 @@ void ReportCounts(const EXPANSION_STATE& state) {
 
 // Writes one module: the file is created, the stub expanded into it, and
 // only a completed expansion is closed into place.
-void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value) {
+void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value,
+                 const GenerateOptions& options) {
   if (const int16_t code = FT_OPEN_MODULE(spec); code != 0) {
     RecordNotCreated(stub, TextOf(spec), std::strerror(code));
     return;
   }
+  FT_KEEP_LEADS(options.keep_tabs || ReadByMake(TextOf(spec)));
   ProgressBoth("Generating file:  " + std::string(TextOf(spec)));
   EXPANSION_STATE state;
   state.extra = ST_GET_INDENT(stub.command);
   state.module = TextOf(spec);
+  state.directives = ReadsLineDirectives(TextOf(spec)) &&
+                     (options.line_directives || stub.options.LINENUMBER_FLAG);
+  state.absolute_paths = options.absolute_paths;
   MapBeginModule();
   EXPAND_STUB(&stub, state);  // a stop abandons the module on the run's stop path
   ReportCounts(state);
@@ -128,7 +134,7 @@ std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& setti
   return choice;
 }
 
-void GENMOD(STUB_LIST list, const SETTINGS& settings) {
+void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options) {
   g_generated.clear();
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
@@ -142,7 +148,7 @@ void GENMOD(STUB_LIST list, const SETTINGS& settings) {
     }
     TEXT_LINE file_value{};
     SP_EXTR_STR(stub->options.FILE_NAME, file_value);
-    WriteModule(*stub, *choice->spec, file_value);
+    WriteModule(*stub, *choice->spec, file_value, options);
   }
 }
 

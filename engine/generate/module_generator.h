@@ -14,10 +14,20 @@
 
 namespace nork {
 
+// How a run writes its modules beyond what the documents ask for.
+struct GenerateOptions {
+  bool line_directives = false;  // every C-family module gets line directives
+  bool absolute_paths = false;   // line directives name documents by absolute path
+  bool keep_tabs = false;        // every module keeps its lines' leading whitespace
+};
+
 // Writes the selected modules in stub-list order. Gives every main stub met
 // the value "ON" for an empty INDENT or COMMENT. A stop during an expansion
 // abandons that module (the previous file stays as it was) and passes on.
-void GENMOD(STUB_LIST list, const SETTINGS& settings);
+// A C-family module whose main stub has LINENUMBER (or every one, with
+// line_directives) gets line directives instead of line-number comments; a
+// module that make reads keeps its lines' leading whitespace as read.
+void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options = {});
 // The paths of the modules that the last GENMOD wrote or left unchanged.
 const std::vector<std::string>& GeneratedModules();
 

@@ -26,8 +26,9 @@
 // run's lines were moved to the right in the module (negative: to the left),
 // so that a column c of the module is column c - shift of the document.
 // "kind" is "command" for a command line copied into the module (COMMENT ON)
-// and "linenumber" for a line-number comment (LINENUMBER); their document
-// place is the command line. Lines are counted from 1; both lists are in
+// and "linenumber" for a line-number comment (LINENUMBER), whose document
+// place is the command line, or for a line directive, whose document place
+// is the line it leads to. Lines are counted from 1; both lists are in
 // module order; "stub" is the stub's name as its command line spells it.
 // Readers ignore members they do not know; a new version number means a
 // change that old readers cannot read.
@@ -377,6 +378,13 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
 void MapLineNumber(int64_t line, const STUB& stub) {
   if (!g_recorder.on) return;
   const LineOrigin origin = OriginOfSegment(stub.command);
+  g_recorder.module.made.push_back(
+      MadeRun{line, 1, std::string(kMadeLineNumber), origin.file, origin.line, Spelling(stub)});
+}
+
+void MapLineDirective(int64_t line, const LINE_RECORD& target, const STUB& stub) {
+  if (!g_recorder.on) return;
+  const LineOrigin origin = OriginOfLine(target);
   g_recorder.module.made.push_back(
       MadeRun{line, 1, std::string(kMadeLineNumber), origin.file, origin.line, Spelling(stub)});
 }

@@ -30,8 +30,9 @@ struct MapRun {
   std::string stub;  // the stub whose lines they are, as spelled
 };
 
-inline constexpr std::string_view kMadeCommand = "command";        // a copied command line
-inline constexpr std::string_view kMadeLineNumber = "linenumber";  // a line-number comment
+inline constexpr std::string_view kMadeCommand = "command";  // a copied command line
+// a line-number comment or line directive
+inline constexpr std::string_view kMadeLineNumber = "linenumber";
 
 // Module lines that the engine made itself; document and document_line name
 // the command line they copy or stand for.
@@ -65,6 +66,9 @@ void MapBeginModule();
 // `first_line`; a command segment is a copy the engine made.
 void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift, const STUB& stub);
 void MapLineNumber(int64_t line, const STUB& stub);
+// A line directive at module line `line` that leads to the document line
+// `target` (of `stub`).
+void MapLineDirective(int64_t line, const LINE_RECORD& target, const STUB& stub);
 // Keeps the module's record once the module is in place.
 void MapEndModule(std::string_view path, int64_t lines);
 // The modules recorded since recording was switched on.

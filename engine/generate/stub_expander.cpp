@@ -1,6 +1,8 @@
 #include "engine/generate/stub_expander.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "engine/generate/source_map.h"
@@ -27,14 +29,67 @@ int32_t IndentFor(SP_STRING indent_value, const EXPANSION_STATE& state) {
   return OptionOn(indent_value) ? state.extra : 0;
 }
 
+void WriteSegment(ST_SEGMENT seg, int16_t indent, EXPANSION_STATE& state, const STUB& owner,
+                  bool command) {
+  if (MapRecording()) MapSegment(seg, command, state.generated_lines + 1, indent, owner);
+  ST_WRITE_SEG(seg, indent, kTargetModule);
+  state.generated_lines += ST_NUMBER_OF_LINES(seg);
+}
+
+// The document path a directive names.
+std::string DirectivePath(const LINE_RECORD& line, const EXPANSION_STATE& state) {
+  FILE_SPEC spec{};
+  FT_GET_FILE_SPEC(line, spec);
+  if (!state.absolute_paths) return std::string(TextOf(spec));
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(TextOf(spec), ignored);
+  return absolute.empty() ? std::string(TextOf(spec)) : absolute.lexically_normal().string();
+}
+
+// True when the line follows the document line written last in its document.
+bool ContinuesDocument(const LINE_RECORD& line, const EXPANSION_STATE& state) {
+  return state.last_line_id != 0 && line.line_id == state.last_line_id + 1 &&
+         FT_GET_LINE_NUMBER(line) != 1;
+}
+
+// A segment in a module with line directives: each run of records that
+// continues the document lines written before it goes out as it is; a
+// directive comes before every other.
+void WriteWithDirectives(ST_SEGMENT seg, int16_t indent, EXPANSION_STATE& state, const STUB& owner,
+                         bool command) {
+  LINE_RECORD line{};
+  for (int32_t k = seg.first; k <= seg.last;) {
+    ST_READ_LN(k, line);
+    if (!ContinuesDocument(line, state)) {
+      const std::string directive =
+          LineDirective(FT_GET_LINE_NUMBER(line), DirectivePath(line, state));
+      FT_PUT_TEXT(directive, 0, 0, kTargetModule);
+      ++state.generated_lines;
+      MapLineDirective(state.generated_lines, line, owner);
+    }
+    int32_t end = k;
+    state.last_line_id = line.line_id;
+    while (end < seg.last) {
+      ST_READ_LN(end + 1, line);
+      if (!ContinuesDocument(line, state)) break;
+      ++end;
+      state.last_line_id = line.line_id;
+    }
+    WriteSegment(ST_SEGMENT{static_cast<int16_t>(k), static_cast<int16_t>(end)}, indent, state,
+                 owner, command);
+    k = end + 1;
+  }
+}
+
 // Writes a segment of `owner` to the module file and counts its lines; a
 // command segment is a copy of command lines.
 void WriteCounted(ST_SEGMENT seg, int32_t extra, EXPANSION_STATE& state, const STUB& owner,
                   bool command) {
-  const int16_t indent = WriterIndent(extra);
-  if (MapRecording()) MapSegment(seg, command, state.generated_lines + 1, indent, owner);
-  ST_WRITE_SEG(seg, indent, kTargetModule);
-  state.generated_lines += ST_NUMBER_OF_LINES(seg);
+  if (state.directives && seg.first > 0 && !ST_EMPTY_SEG(seg)) {
+    WriteWithDirectives(seg, WriterIndent(extra), state, owner, command);
+  } else {
+    WriteSegment(seg, WriterIndent(extra), state, owner, command);
+  }
 }
 
 // INDENT and COMMENT are handed down only where the record has none of its
@@ -138,11 +193,30 @@ std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
   return text;
 }
 
+std::string LineDirective(int32_t line_number, std::string_view document) {
+  std::string text = "#line " + std::to_string(line_number) + " \"";
+  for (const char c : document) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (u < 0x20 || u == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\%03o", u);
+      text += escape;
+    } else {
+      text += c;
+    }
+  }
+  text += '"';
+  return text;
+}
+
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   state.extra -= ST_GET_INDENT(r->command);
   const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
   r->expanding = true;
-  if (r->options.LINENUMBER_FLAG) WriteLineNumber(*r, own_extra, state);
+  if (r->options.LINENUMBER_FLAG && !state.directives) WriteLineNumber(*r, own_extra, state);
   if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state, *r, true);
   for (SLOT* q = r->slots; q != nullptr; q = q->next) {
     PassDown(r->options, q->options);

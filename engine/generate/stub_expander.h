@@ -22,6 +22,11 @@ struct EXPANSION_STATE {
   int64_t open_slots = 0;
   int64_t generated_lines = 0;
   std::string module;  // its path, for the locations of open slots
+  // Line directives (`#line N "DOC"`) lead every run of consecutive document
+  // lines, in place of the line-number comments.
+  bool directives = false;
+  bool absolute_paths = false;  // directives name documents by absolute path
+  int32_t last_line_id = 0;     // the document line written last; 0 before any
 };
 
 // Writes r's expansion to the module file. The module generator starts each
@@ -38,5 +43,9 @@ bool OptionOn(SP_STRING value);
 // Only the first 80 characters of the file specification are used.
 std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
                               int16_t command_length);
+
+// `#line N "DOC"`: the next line is line N of the document, whose name is
+// written as a C string literal.
+std::string LineDirective(int32_t line_number, std::string_view document);
 
 }  // namespace nork

@@ -90,6 +90,7 @@ void RepairCutCommandLine(LINE_RECORD& line, const SETTINGS& settings) {
   line.text[static_cast<size_t>(kept)] = settings.COMMAND_CHAR;
   std::copy_n(settings.RIGHT_COMMENT.text.begin(), b, line.text.begin() + kept + 1);
   line.length = static_cast<int16_t>(kept + 1 + b);
+  line.lead = 0;  // its end may now stand where leading whitespace was kept
 }
 
 }  // namespace

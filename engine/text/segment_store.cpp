@@ -55,6 +55,10 @@ struct Store {
   // every record the store may hold: pages get memory only as records come.
   std::array<uint16_t, kMaxStoredLines + 1> high_ids;
   platform::FillBacking high_ids_backing;
+  // The length of each record's leading whitespace kept at the end of its
+  // text (0 when it was blanks only), by record number, filled like high_ids.
+  std::array<uint8_t, kMaxStoredLines + 1> leads;
+  platform::FillBacking leads_backing;
   std::unique_ptr<char[]> pending;  // room for one batch of records, once one is stored
   size_t pending_bytes = 0;         // records pending_first..count, not yet written
   platform::FillBacking pending_backing;
@@ -102,10 +106,14 @@ void EncodeRecord(const LINE_RECORD& line, char* out) {
   EncodeFields(line.indent, line.length, line.line_id, line.marker_position, out);
 }
 
-// The record of a line as read: its kept characters, blanks to the end.
+// The record of a line as read: its kept characters, blanks to the end, and
+// leading whitespace that held more than blanks at the very end.
 void EncodeRecord(const SOURCE_LINE& source, char* out) {
   std::memcpy(out, kBlankText.data(), kFieldWidth);
   std::memcpy(out, source.kept.data(), source.kept.size());
+  if (!source.lead.empty()) {
+    std::memcpy(out + kFieldWidth - source.lead.size(), source.lead.data(), source.lead.size());
+  }
   EncodeFields(source.indent, source.length, source.line_id, 0, out);
 }
 
@@ -115,12 +123,21 @@ int32_t LineIdOf(const char* in, uint16_t high_id) {
   return static_cast<int32_t>(static_cast<uint32_t>(high_id) << 16 | GetUint16(in + kLineIdOffset));
 }
 
-void DecodeRecord(const char* in, uint16_t high_id, LINE_RECORD& line) {
+// The number of bytes of leading whitespace a line keeps behind its text.
+uint8_t LeadLength(const LINE_RECORD& line) {
+  return static_cast<uint8_t>(line.lead);
+}
+uint8_t LeadLength(const SOURCE_LINE& source) {
+  return static_cast<uint8_t>(source.lead.size());
+}
+
+void DecodeRecord(const char* in, uint16_t high_id, uint8_t lead, LINE_RECORD& line) {
   std::memcpy(line.text.data(), in, kFieldWidth);
   line.indent = static_cast<int16_t>(GetUint16(in + kIndentOffset));
   line.length = static_cast<int16_t>(GetUint16(in + kLengthOffset));
   line.line_id = LineIdOf(in, high_id);
   line.marker_position = static_cast<int16_t>(GetUint16(in + kMarkerOffset));
+  line.lead = lead;
 }
 
 [[noreturn]] void ReadFailure(int32_t record, const std::string& why) {
@@ -165,12 +182,14 @@ void StoreRecord(const Line& line) {
     g_store.pending_backing.Reach(g_store.pending_bytes + kBackedRecords * kRecordSize);
     g_store.high_ids_backing.Reach(static_cast<size_t>(g_store.count + kBackedRecords + 1) *
                                    sizeof(uint16_t));
+    g_store.leads_backing.Reach(static_cast<size_t>(g_store.count + kBackedRecords + 1));
   }
   ++g_store.count;
   EncodeRecord(line, g_store.pending.get() + g_store.pending_bytes);
   g_store.pending_bytes += kRecordSize;
   g_store.high_ids[static_cast<size_t>(g_store.count)] =
       static_cast<uint16_t>(static_cast<uint32_t>(line.line_id) >> 16);
+  g_store.leads[static_cast<size_t>(g_store.count)] = LeadLength(line);
 }
 
 // The cache slot that holds block `block` read far enough to hold record
@@ -240,7 +259,8 @@ const char* RecordBytes(int32_t record, int32_t* run = nullptr) {
 }
 
 void ReadRecord(int32_t record, LINE_RECORD& line) {
-  DecodeRecord(RecordBytes(record), g_store.high_ids[static_cast<size_t>(record)], line);
+  DecodeRecord(RecordBytes(record), g_store.high_ids[static_cast<size_t>(record)],
+               g_store.leads[static_cast<size_t>(record)], line);
 }
 
 int16_t MarkerOf(int32_t record) {
@@ -263,6 +283,7 @@ void ST_INIT() {
   }
   g_store.count = 0;
   g_store.high_ids_backing.Reset(g_store.high_ids.data(), sizeof g_store.high_ids, 4096);
+  g_store.leads_backing.Reset(g_store.leads.data(), sizeof g_store.leads, 4096);
   g_store.pending_bytes = 0;
   g_store.pending_first = 1;
   g_store.write_failed = false;
@@ -395,7 +416,8 @@ void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) 
 }
 
 // The records are taken in runs that stand together in memory, and each is
-// written from its stored bytes: its indent and its text up to its length.
+// written from its stored bytes: its indent, its text up to its length and
+// the leading whitespace kept behind it.
 void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
   if (seg.first <= 0 || seg.first > seg.last) return;
   for (int32_t k = seg.first; k <= seg.last;) {
@@ -404,8 +426,10 @@ void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
     for (const int32_t end = std::min<int32_t>(seg.last, k + run - 1); k <= end;
          ++k, bytes += kRecordSize) {
       const int length = static_cast<int16_t>(GetUint16(bytes + kLengthOffset));
+      const size_t lead = g_store.leads[static_cast<size_t>(k)];
       FT_PUT_TEXT(std::string_view(bytes, static_cast<size_t>(std::clamp(length, 0, kFieldWidth))),
-                  static_cast<int16_t>(GetUint16(bytes + kIndentOffset)), indent, target);
+                  static_cast<int16_t>(GetUint16(bytes + kIndentOffset)), indent, target,
+                  std::string_view(bytes + kFieldWidth - lead, lead));
     }
   }
 }

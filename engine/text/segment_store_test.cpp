@@ -93,6 +93,45 @@ TEST_F(SegmentStoreTest, ThirtyThousandRecordsAndNoMore) {
   EXPECT_EQ(StoreSize(), 140u * (kMaxStoredLines + 1));
 }
 
+// Leading whitespace that held a tab comes back from the store and goes to a
+// module that keeps it; other modules get the indent as blanks.
+TEST_F(SegmentStoreTest, LeadingWhitespaceComesBackAndGoesToModulesThatKeepIt) {
+  dir_.Write("doc.txt", "\tx\n  y\n \t z\n");
+  ASSERT_EQ(FT_OPEN_SOURCE(MakeFileSpec("doc.txt")), 0);
+  ST_SEGMENT seg = kEmptySegment;
+  for (int i = 0; i < 3; ++i) {
+    LINE_RECORD line{};
+    FT_GET_LN(line);
+    if (i == 0) {
+      ST_PUT_SEG(line, seg);
+    } else {
+      ST_PUT_LN(line, seg);
+    }
+  }
+  FT_CLOSE_SOURCE();
+  ST_FLUSH();
+  LINE_RECORD back{};
+  ST_READ_LN(seg.last, back);
+  EXPECT_EQ(LeadOf(back), " \t ");
+  struct Case {
+    bool keep;
+    int16_t extra;
+    std::string module;
+  };
+  const Case cases[] = {
+      {true, 2, "  \tx\n    y\n   \t z\n"},
+      {false, 2, "          x\n    y\n           z\n"},
+      {true, -2, "\tx\ny\n\t z\n"},  // a move to the left takes blanks, never a tab
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(FT_OPEN_MODULE(MakeFileSpec("m.out")), 0);
+    FT_KEEP_LEADS(c.keep);
+    ST_WRITE_SEG(seg, c.extra, kTargetModule);
+    ASSERT_EQ(FT_CLOSE_MODULE(), 0);
+    EXPECT_EQ(dir_.Read("m.out"), c.module) << c.keep << c.extra;
+  }
+}
+
 TEST_F(SegmentStoreTest, NumberOfLinesAndValidity) {
   struct Case {
     int16_t first, last;

@@ -1,5 +1,6 @@
 #include "engine/text/source_file_table.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,7 @@ Table g_table;
 ByteSet g_blank_chars{};
 TextFile g_source;
 ReplacingFile g_module;
+bool g_keep_leads = false;  // the module keeps leading whitespace as read
 
 void SetUpBlankChars() {
   g_blank_chars.fill(false);
@@ -136,10 +138,13 @@ void FT_READ_LN(SOURCE_LINE& source) {
   // The leading blanks (all but a last character) become the indentation.
   int16_t indent = 0;
   size_t p = 0;  // the first character kept
+  bool blanks_only = true;
   while (p + 1 < n && IsBlank(raw[p])) {
     indent = static_cast<int16_t>(indent + (raw[p] == kTab ? 8 - indent % 8 : 1));
+    blanks_only = blanks_only && raw[p] == ' ';
     ++p;
   }
+  source.lead = blanks_only ? std::string_view() : raw.substr(0, p);
   size_t length = n - p;
   while (length > 1 && IsBlank(raw[p + length - 1])) --length;
   if (length == 1 && IsBlank(raw[p])) length = 0;
@@ -159,6 +164,13 @@ void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {
   // 132 are blanked first: a fixed-size copy is a few stores).
   line.text = kBlankText;
   std::memcpy(line.text.data(), source.kept.data(), source.kept.size());
+  // The kept characters and the leading whitespace together are the line's
+  // at most 132 characters: the whitespace fits behind them.
+  if (!source.lead.empty()) {
+    std::memcpy(line.text.data() + line.text.size() - source.lead.size(), source.lead.data(),
+                source.lead.size());
+  }
+  line.lead = static_cast<int16_t>(source.lead.size());
   line.indent = source.indent;
   line.length = source.length;
   line.marker_position = 0;
@@ -183,6 +195,7 @@ int16_t FT_CLOSE_SOURCE() {
 
 int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
   g_module.Abandon();
+  g_keep_leads = false;
   if (spec.length <= 0) return ENOENT;
   const int code = g_module.Open(std::string(TextOf(spec)));
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
@@ -204,18 +217,45 @@ void FT_ABANDON_MODULE() {
   g_module.Abandon();
 }
 
-void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
-  FT_PUT_TEXT(TextOf(line.text, line.length), line.indent, extra, target);
+void FT_KEEP_LEADS(bool keep) {
+  g_keep_leads = keep;
 }
 
-void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target) {
+void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
+  FT_PUT_TEXT(TextOf(line.text, line.length), line.indent, extra, target, LeadOf(line));
+}
+
+namespace {
+
+// A module line with its leading whitespace as read: the extra indentation
+// goes before it as blanks; a move to the left takes away leading blanks,
+// never a tab.
+void WriteWithLead(std::string_view text, std::string_view lead, int16_t extra) {
+  TextFile& f = g_module.File();
+  if (extra < 0) {
+    const size_t blanks = std::min(lead.find_first_not_of(' '), static_cast<size_t>(-extra));
+    lead.remove_prefix(blanks);
+  } else if (!f.Write(std::string(static_cast<size_t>(extra), ' '))) {
+    StopWriteFailed(f);
+  }
+  if (!f.Write(lead) || !f.WriteLine(0, text)) StopWriteFailed(f);
+}
+
+}  // namespace
+
+void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target,
+                 std::string_view lead) {
   switch (target) {
     case kTargetTerminal:
     case 2:
       ReportTerminal(text);
       break;
     case kTargetModule:
-      WRITE_LINE(g_module.File(), text, static_cast<int16_t>(indent + extra));
+      if (g_keep_leads && !lead.empty()) {
+        WriteWithLead(text, lead, extra);
+      } else {
+        WRITE_LINE(g_module.File(), text, static_cast<int16_t>(indent + extra));
+      }
       break;
     case kTargetReport:
       // The report target writes only while the report file is open.
@@ -245,6 +285,7 @@ void FT_CLEAR_LN(LINE_RECORD& line) {
   line.length = 0;
   line.line_id = 0;
   line.marker_position = 0;
+  line.lead = 0;
 }
 
 }  // namespace nork

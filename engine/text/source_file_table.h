@@ -22,7 +22,18 @@ struct LINE_RECORD {
   int16_t length;           // 0..132, trailing blanks removed
   int32_t line_id;          // running number among all lines read in the run, from 1
   int16_t marker_position;  // 0, or where the option marker stands on a command line
+  // 0, or the number of bytes of leading whitespace that held more than
+  // blanks (a tab): they stand as read at the end of text, which the kept
+  // characters never reach, so that a module can keep them.
+  int16_t lead = 0;
 };
+
+// The leading whitespace kept at the end of a line's text (empty when the
+// line began with blanks only, or with nothing).
+inline std::string_view LeadOf(const LINE_RECORD& line) {
+  const size_t n = line.lead > 0 ? static_cast<size_t>(line.lead) : 0;
+  return std::string_view(line.text.data() + line.text.size() - n, n);
+}
 
 // Targets of FT_PUT_LN.
 inline constexpr int16_t kTargetTerminal = 0;  // 2 too
@@ -45,6 +56,7 @@ struct SOURCE_LINE {
   int16_t length;
   int32_t line_id;
   bool cut;
+  std::string_view lead;  // the leading whitespace when it holds more than blanks
 };
 void FT_READ_LN(SOURCE_LINE& source);
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line);
@@ -60,9 +72,15 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec);
 int16_t FT_CLOSE_MODULE();
 // Removes the temporary module file of an expansion that was cut short.
 void FT_ABANDON_MODULE();
+// Whether the module file opened last keeps the leading whitespace of its
+// lines as read (tabs stay tabs) instead of writing indent blanks; off for
+// each module until set.
+void FT_KEEP_LEADS(bool keep);
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
-// FT_PUT_LN for the characters and indent of a line that is not in a record.
-void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target);
+// FT_PUT_LN for the characters and indent of a line that is not in a record;
+// `lead` is its leading whitespace as read, when that held more than blanks.
+void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target,
+                 std::string_view lead = {});
 char FT_GET_CHAR(const LINE_RECORD& line, int16_t i);
 void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec);
 int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line);

@@ -60,16 +60,20 @@ TEST_F(SourceFileTableTest, IndentationAndTrimming) {
     std::string source;
     int indent;
     std::string text;
+    std::string lead = "";  // kept when it holds more than blanks
   };
   const std::vector<Case> cases = {
-      {"\t  x", 10, "x"},
-      {" \tx", 8, "x"},
+      {"\t  x", 10, "x", "\t  "},
+      {" \tx", 8, "x", " \t"},
+      {"    x", 4, "x"},
+      {"\t", 0, ""},
+      {"\t\t ", 16, "", "\t\t"},
       {"   ", 2, ""},  // the last character is never indentation
       {" ", 0, ""},
       {"", 0, ""},
       {"\x01\x02"
        "a",
-       2, "a"},
+       2, "a", "\x01\x02"},
       {"ab \t \x7f", 0, "ab"},
       {"a\x0c", 0, "a\x0c"},  // form feed and escape are not blanks
       {"\x1b b", 0, "\x1b b"},
@@ -81,6 +85,7 @@ TEST_F(SourceFileTableTest, IndentationAndTrimming) {
     ASSERT_EQ(lines.size(), 1u) << c.source;
     EXPECT_EQ(lines[0].indent, c.indent) << c.source;
     EXPECT_EQ(Text(lines[0]), c.text) << c.source;
+    EXPECT_EQ(LeadOf(lines[0]), c.lead) << c.source;
     EXPECT_EQ(lines[0].line_id, 1);
     EXPECT_EQ(lines[0].marker_position, 0);
   }
@@ -94,6 +99,15 @@ TEST_F(SourceFileTableTest, LongLinesKeep132CharactersAndTheNextLineFollows) {
   EXPECT_EQ(Text(lines[0]), long_line.substr(3, 129));
   EXPECT_EQ(Text(lines[1]), "next");
   EXPECT_EQ(lines[1].line_id, 2);
+}
+
+TEST_F(SourceFileTableTest, TheLeadOfAFullLineStandsBehindItsText) {
+  const std::string lead = "\t \t";
+  const std::string long_line = lead + std::string(128, 'a') + "bbb";
+  const std::vector<LINE_RECORD> lines = ReadAll("long.txt", long_line + "\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(Text(lines[0]), std::string(128, 'a') + "b");  // 132 characters in all
+  EXPECT_EQ(LeadOf(lines[0]), lead);
 }
 
 TEST_F(SourceFileTableTest, LineEnds) {
