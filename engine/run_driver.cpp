@@ -16,6 +16,7 @@
 #include "engine/scan/stub_tables.h"
 #include "engine/text/replacing_file.h"
 #include "engine/text/report.h"
+#include "engine/text/source_file_table.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "settings/file_access.h"
@@ -151,6 +152,7 @@ void LocationToStandardError(const Location& location) {
 // The source map of the modules this run wrote; false (with a line on the
 // terminal) when it cannot be written.
 bool WriteMap() {
+  MapDocuments();
   const SourceMap& map = RecordedMap();
   if (map.modules.empty()) return true;
   std::string error;
@@ -198,6 +200,8 @@ int RUN_ENGINE(const EngineOptions& options) {
 
   RunServices services;
   STUB_LIST list{nullptr, nullptr};
+  // The map tells later what each document held as read and each module as written.
+  FT_KEEP_DIGESTS(options.map);
 
   OpenReportFile(settings);
 

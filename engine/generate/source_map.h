@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scan/stub_tables.h"
+#include "settings/content_digest.h"
 #include "settings/settings.h"
 
 namespace nork {
@@ -47,14 +48,28 @@ struct MadeRun {
 struct ModuleMap {
   std::string module;  // its path as written
   int64_t lines = 0;
+  std::optional<ContentDigest> written;  // of its bytes as the run wrote them
   std::vector<MapRun> runs;
   std::vector<MadeRun> made;
+};
+
+// A document of the run and the digest of its bytes as the run read them.
+struct MapDocument {
+  std::string document;
+  ContentDigest read;
 };
 
 struct SourceMap {
   int version = kSourceMapVersion;
   std::vector<ModuleMap> modules;
+  std::vector<MapDocument> documents;
 };
+
+// The largest map file that is read, and the most memory its parsed JSON
+// values may take (the map read from them takes less); a larger map is
+// refused with a line that says so.
+inline constexpr int64_t kMaxSourceMapBytes = int64_t{64} << 20;
+inline constexpr int64_t kMaxSourceMapMemory = int64_t{256} << 20;
 
 // Recording, switched on by the driver before generation; off, every call
 // below costs one test.
@@ -65,8 +80,11 @@ void MapBeginModule();
 // `first_line`; a command segment is a copy the engine made.
 void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift, const STUB& stub);
 void MapLineNumber(int64_t line, const STUB& stub);
-// Keeps the module's record once the module is in place.
+// Keeps the module's record once the module is in place, with the digest of
+// its bytes when the source file table kept one.
 void MapEndModule(std::string_view path, int64_t lines);
+// Records the documents the run read with a digest.
+void MapDocuments();
 // The modules recorded since recording was switched on.
 const SourceMap& RecordedMap();
 

@@ -24,6 +24,8 @@ struct FILE_ENTRY {
   FILE_SPEC spec;
   int32_t first_line_id;
   int32_t last_line_id;
+  bool digested;
+  ContentDigest digest;
 };
 
 struct Table {
@@ -37,6 +39,8 @@ Table g_table;
 std::array<bool, 256> g_blank_chars{};
 TextFile g_source;
 ReplacingFile g_module;
+bool g_keep_digests = false;
+ContentDigest g_module_digest;
 
 void SetUpBlankChars() {
   g_blank_chars.fill(false);
@@ -86,13 +90,15 @@ const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
 }  // namespace
 
 void FT_INIT() {
-  for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0};
+  for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0, false, {}};
   g_table.registered = 0;
   g_table.line_counter = 0;
   g_table.cut_line_id = 0;
   SetUpBlankChars();
   if (g_source.IsOpen()) g_source.Close();
   g_module.Abandon();
+  g_keep_digests = false;
+  g_module_digest = ContentDigest{};
 }
 
 int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec) {
@@ -115,8 +121,9 @@ int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec) {
     g_table.entries[static_cast<size_t>(g_table.registered) - 1].last_line_id =
         g_table.line_counter;
   }
-  g_table.entries[static_cast<size_t>(g_table.registered)] =
-      FILE_ENTRY{spec, g_table.line_counter + 1, g_table.line_counter};
+  FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(g_table.registered)];
+  entry = FILE_ENTRY{spec, g_table.line_counter + 1, g_table.line_counter, g_keep_digests, {}};
+  if (g_keep_digests) g_source.KeepDigest(&entry.digest);
   ++g_table.registered;
   return 0;
 }
@@ -180,6 +187,8 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
   g_module.Abandon();
   if (spec.length <= 0) return ENOENT;
   const int code = g_module.Open(std::string(TextOf(spec)));
+  g_module_digest = ContentDigest{};
+  if (code == 0 && g_keep_digests) g_module.File().KeepDigest(&g_module_digest);
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
 
@@ -240,6 +249,25 @@ void FT_CLEAR_LN(LINE_RECORD& line) {
   line.length = 0;
   line.line_id = 0;
   line.marker_position = 0;
+}
+
+void FT_KEEP_DIGESTS(bool on) {
+  g_keep_digests = on;
+}
+
+std::vector<SOURCE_DIGEST> FT_SOURCE_DIGESTS() {
+  std::vector<SOURCE_DIGEST> digests;
+  for (int k = 0; k < g_table.registered; ++k) {
+    const FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(k)];
+    if (entry.digested)
+      digests.push_back(SOURCE_DIGEST{std::string(TextOf(entry.spec)), entry.digest});
+  }
+  return digests;
+}
+
+std::optional<ContentDigest> FT_MODULE_DIGEST() {
+  if (!g_keep_digests) return std::nullopt;
+  return g_module_digest;
 }
 
 }  // namespace nork

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "settings/content_digest.h"
 #include "settings/text_types.h"
 
 namespace nork {
@@ -79,5 +83,19 @@ inline int16_t FT_GET_MARKER_POS(const LINE_RECORD& line) {
   return line.marker_position;
 }
 void FT_CLEAR_LN(LINE_RECORD& line);  // the no-line value; text unchanged
+
+// With digests kept (off after FT_INIT), each source file registered from
+// then on gets the digest of its bytes as read, and each module the digest
+// of its bytes as written.
+void FT_KEEP_DIGESTS(bool on);
+struct SOURCE_DIGEST {
+  std::string file;  // as the settings name it
+  ContentDigest digest;
+};
+// The registered source files that were read with a digest, in order.
+std::vector<SOURCE_DIGEST> FT_SOURCE_DIGESTS();
+// The digest of the module opened last, once FT_CLOSE_MODULE has put it in
+// place; nullopt when digests are not kept.
+std::optional<ContentDigest> FT_MODULE_DIGEST();
 
 }  // namespace nork
