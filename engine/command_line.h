@@ -17,6 +17,7 @@ struct EngineOptions {
   std::string deps_file;   // make rules after a completed run; "" for none
   bool locations = false;  // FILE:LINE: lines for editors on standard error
   bool map = false;        // the source map NORK_MAP.JSON after a run that wrote modules
+  bool force = false;      // with map: replace modules edited since the last run too
 };
 
 // The exit statuses of NORK_2.

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/analyser.h"
@@ -162,6 +164,14 @@ bool WriteMap() {
   return false;
 }
 
+// Modules edited by hand since the previous run, as its map tells, are left
+// as they are; without a readable map every module is written.
+void GuardEditedModules() {
+  std::string ignored;
+  std::optional<SourceMap> previous = ReadSourceMap(std::string(kSourceMapFile), ignored);
+  if (previous) SetPreviousMap(std::move(*previous));
+}
+
 }  // namespace
 
 int32_t CLOCK_MS() {
@@ -222,6 +232,7 @@ int RUN_ENGINE(const EngineOptions& options) {
     EndBanner("End analysing");
     BusyBanner("Busy generating");
     SetMapRecording(options.map, &settings);
+    if (options.map && !options.force) GuardEditedModules();
     GENMOD(list, settings);
     EndBanner("End generating");
     end_time = CLOCK_MS();

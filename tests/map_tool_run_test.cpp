@@ -35,21 +35,29 @@ const std::string kCalc =
     "\n"
     "(*** Body ***)\n"
     "return x + 1;\n"
-    "(*** ENDOF Body ***)\n";
+    "(*** ENDOF Body ***)\n"
+    "\n"
+    "(*** Main # FILE \"main.c\" ***)\n"
+    "int main(void) { return eval(1); }\n"
+    "(*** ENDOF Main ***)\n";
 
-// A project with its map: calc.txt, src/eval.c, an empty src/deeper.
+// A project with its map: calc.txt, src/eval.c, main.c, an empty src/deeper.
 class MapTool : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_.Write("calc.txt", kCalc);
     dir_.Write("NORK.INI", testing::SettingsFileText(testing::ReportingSettings({"calc.txt"})));
     fs::create_directories(dir_.path() / "src" / "deeper");
-    ProgramOptions options;
-    options.args = {"--map"};
-    options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
-    const ProgramResult run = testing::RunProgram(kEngine, dir_.path().string(), options);
+    const ProgramResult run = Engine({"--map", "--force"});
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_TRUE(dir_.Exists("NORK_MAP.JSON"));
+  }
+
+  ProgramResult Engine(const std::vector<std::string>& args) const {
+    ProgramOptions options;
+    options.args = args;
+    options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
+    return testing::RunProgram(kEngine, dir_.path().string(), options);
   }
 
   // nork-tool with `args` in the project's directory `where`, with `input`
@@ -253,6 +261,56 @@ TEST_F(MapTool, NoMapBadMapAndChangedModule) {
     } else {
       EXPECT_EQ(located.err, "nork locate: " + row.err + "\n");
     }
+  }
+}
+
+struct GuardRow {
+  std::string name;
+  std::string edit;  // what happens to the project after the run that wrote the map
+  std::vector<std::string> args;
+  int status;
+  bool kept;  // the hand edit survives
+};
+
+// A run with the map leaves a module edited by hand as it is, says so, writes
+// the others and ends with 2; --force, a run without the map, a run without
+// a previous map, a module that is gone or already holds the new text are
+// written as ever.
+TEST_F(MapTool, AHandEditSurvivesARunWithTheMap) {
+  const std::string edited =
+      "Module src/eval.c was edited since the last run; nork stitch brings the edit into the "
+      "document, nork run --force overwrites it\n";
+  const std::string hand_edit = "sed -i '1i // mine' src/eval.c && rm main.c";
+  const GuardRow rows[] = {
+      {"edited", hand_edit, {"--map"}, 2, true},
+      {"forced", hand_edit, {"--map", "--force"}, 0, false},
+      {"no map", hand_edit, {}, 0, false},
+      {"no previous map", hand_edit + " && rm NORK_MAP.JSON", {"--map"}, 0, false},
+      {"module gone", "rm src/eval.c main.c", {"--map"}, 0, false},
+      {"same edit in both",
+       "sed -i 's/+ 1/+ 2/' calc.txt src/eval.c && rm main.c",
+       {"--map"},
+       0,
+       true},
+  };
+  for (const GuardRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    SetUp();
+    const std::string original = dir_.Read("src/eval.c");
+    ASSERT_EQ(testing::RunShell(Project(), row.edit).status, 0);
+    const std::string before = dir_.Exists("src/eval.c") ? dir_.Read("src/eval.c") : "";
+    const ProgramResult r = Engine(row.args);
+    EXPECT_EQ(r.status, row.status) << r.out;
+    EXPECT_EQ(r.out.find(edited) != std::string::npos, row.status == 2) << r.out;
+    EXPECT_EQ(dir_.Read("src/eval.c"), row.kept ? before : original);
+    EXPECT_TRUE(dir_.Exists("main.c"));
+    if (row.status != 2) continue;
+    // The next run still knows what the run before the edit wrote.
+    const ProgramResult again = Engine(row.args);
+    EXPECT_EQ(again.status, 2);
+    EXPECT_EQ(dir_.Read("src/eval.c"), before);
+    EXPECT_EQ(Engine({"--map", "--force"}).status, 0);
+    EXPECT_EQ(dir_.Read("src/eval.c"), original);
   }
 }
 

@@ -67,6 +67,8 @@ struct Recorder {
   SourceMap map;
   ModuleMap module;
   std::unordered_map<const STUB*, std::string> spellings;
+  SourceMap previous;
+  std::unordered_map<std::string, const ModuleMap*> previous_modules;
 };
 Recorder g_recorder;
 
@@ -457,6 +459,25 @@ void MapDocuments() {
 
 const SourceMap& RecordedMap() {
   return g_recorder.map;
+}
+
+void SetPreviousMap(SourceMap previous) {
+  g_recorder.previous = std::move(previous);
+  g_recorder.previous_modules.clear();
+  for (const ModuleMap& module : g_recorder.previous.modules) {
+    if (module.written) g_recorder.previous_modules[module.module] = &module;
+  }
+}
+
+const ModuleMap* PreviousModule(std::string_view path) {
+  const auto at = g_recorder.previous_modules.find(std::string(path));
+  return at == g_recorder.previous_modules.end() ? nullptr : at->second;
+}
+
+void MapKeepModule(const ModuleMap& previous) {
+  if (!g_recorder.on) return;
+  g_recorder.map.modules.push_back(previous);
+  g_recorder.module = ModuleMap{};
 }
 
 std::string SourceMapJson(const SourceMap& map) {

@@ -88,6 +88,16 @@ void MapDocuments();
 // The modules recorded since recording was switched on.
 const SourceMap& RecordedMap();
 
+// The previous run's map, by which generation leaves alone a module edited
+// by hand since that run; forgotten when recording is switched on or off.
+void SetPreviousMap(SourceMap previous);
+// The previous run's record of the module at `path`, when it has one with a
+// digest of what that run wrote.
+const ModuleMap* PreviousModule(std::string_view path);
+// Carries the previous run's record of a module left as it was into this
+// run's map, so that the next run still knows what was written.
+void MapKeepModule(const ModuleMap& previous);
+
 std::string SourceMapJson(const SourceMap& map);
 // A string as a JSON string literal.
 std::string JsonString(std::string_view text);

@@ -192,7 +192,7 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
 
-int16_t FT_CLOSE_MODULE() {
+void FT_FLUSH_MODULE() {
   // Module lines wait in a buffer: a write that fails only when the buffer
   // goes out at the close stops the run like any other failed module write.
   TextFile& file = g_module.File();
@@ -200,6 +200,10 @@ int16_t FT_CLOSE_MODULE() {
     g_module.Abandon();  // the file keeps its write error
     StopWriteFailed(file);
   }
+}
+
+int16_t FT_CLOSE_MODULE() {
+  FT_FLUSH_MODULE();
   const int code = g_module.Commit();
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }

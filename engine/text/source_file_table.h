@@ -61,6 +61,9 @@ int16_t FT_CLOSE_SOURCE();
 // bytes would not change is left untouched.
 int16_t FT_OPEN_MODULE(const FILE_SPEC& spec);
 int16_t FT_CLOSE_MODULE();
+// Writes out what the module file holds back in its buffer, so that its
+// digest is complete before the close; a failed write stops the run.
+void FT_FLUSH_MODULE();
 // Removes the temporary module file of an expansion that was cut short.
 void FT_ABANDON_MODULE();
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
