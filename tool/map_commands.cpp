@@ -82,7 +82,8 @@ int RunLocate(const std::vector<std::string>& args) {
   const ModuleMap* module = map->Find(place->module, here);
   if (module == nullptr) {
     std::cerr << "nork locate: " << place->module << " is not in the source map "
-              << map->PathFrom(std::string(kSourceMapFile), here) << "\n";
+              << (map_file.empty() ? map->PathFrom(std::string(kSourceMapFile), here) : map_file)
+              << "\n";
     return 1;
   }
   const bool unchanged = map->Unchanged(*module);

@@ -113,7 +113,8 @@ fs::path ResolvedDirectory(const fs::path& directory) {
 }
 
 MapPlaces::MapPlaces(SourceMap map, const fs::path& file)
-    : map_(std::move(map)), directory_(ResolvedDirectory(fs::absolute(file).parent_path())) {
+    : map_(std::move(map)),
+      directory_(ResolvedDirectory(file.has_parent_path() ? file.parent_path() : ".")) {
   for (const ModuleMap& module : map_.modules) {
     by_file_[Resolved(directory_ / module.module).string()] = &module;
   }

@@ -62,11 +62,15 @@ void ReportCounts(const EXPANSION_STATE& state) {
 
 // The previous run's record of the module at `path` when the file there is
 // no longer what that run wrote and the expansion just made would replace
-// it; nullptr when it can be written (no record, the file gone or no regular
-// file, as written, or already holding the new bytes).
+// it; nullptr when it can be written (no record, written by this run
+// already, the file gone or no regular file, as written, or already holding
+// the new bytes).
 const ModuleMap* EditedSinceLastRun(std::string_view path) {
   const ModuleMap* previous = PreviousModule(path);
-  if (previous == nullptr) return nullptr;
+  if (previous == nullptr ||
+      std::find(g_generated.begin(), g_generated.end(), path) != g_generated.end()) {
+    return nullptr;
+  }
   int error = 0;
   const std::optional<ContentDigest> on_disk = DigestOfFile(std::string(path), error);
   if (!on_disk || *on_disk == *previous->written) return nullptr;
