@@ -65,6 +65,8 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
       if (!TakeDirectiveForm(arg, options, error)) return std::nullopt;
     } else if (arg == "--keep-tabs") {
       options.keep_tabs = true;
+    } else if (arg == "--force") {
+      options.force = true;
     } else if (arg == "--quiet" || arg == "-q") {
       options.quiet = true;
     } else if (IsOption(arg, "--settings")) {
@@ -84,7 +86,8 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
 
 std::string UsageText() {
   return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet] [--deps FILE] [--locations]\n"
-         "              [--map] [--line-directives[=named|absolute]] [--keep-tabs]\n"
+         "              [--map [--force]] [--line-directives[=named|absolute]]\n"
+         "              [--keep-tabs]\n"
          "       NORK_2 --help | --version\n";
 }
 
@@ -110,7 +113,11 @@ std::string HelpText() {
          "                   cycle on standard error as FILE:LINE: error: TEXT (or\n"
          "                   warning:, note:), the form editors jump from\n"
          "  --map            after a run that wrote modules, write the source map\n"
-         "                   NORK_MAP.JSON: where each module line came from\n"
+         "                   NORK_MAP.JSON: where each module line came from, and\n"
+         "                   what each module and document held; a module that was\n"
+         "                   edited since the run that wrote the map is left as it\n"
+         "                   is, with a line that says so, and the run ends with 2\n"
+         "  --force          with --map, replace edited modules too\n"
          "  --line-directives[=named|absolute]\n"
          "                   give every C-family module (.c .h .cc .cpp .cxx .hh .hpp\n"
          "                   .hxx .C .H .m .mm .y .l .cu .i) #line directives, as\n"
@@ -130,7 +137,8 @@ std::string HelpText() {
          "  1  with --strict: the run completed and reported findings\n"
          "  2  the run stopped or could not read its input (settings file missing,\n"
          "     a document that does not open, a capacity, disk-full or input/output\n"
-         "     stop), or the command line was wrong\n"
+         "     stop), a module edited since the last run was left as it is, or the\n"
+         "     command line was wrong\n"
          "\n"
          "Environment: NORK_DIR names the directory of the message file NORK_MSG.DAT;\n"
          "without it the file is looked for beside the program, then in\n"

@@ -17,6 +17,7 @@ struct EngineOptions {
   std::string deps_file;         // make rules after a completed run; "" for none
   bool locations = false;        // FILE:LINE: lines for editors on standard error
   bool map = false;              // the source map NORK_MAP.JSON after a run that wrote modules
+  bool force = false;            // with map: replace modules edited since the last run too
   bool line_directives = false;  // every C-family module gets line directives
   bool absolute_paths = false;   // line directives name documents by absolute path
   bool keep_tabs = false;        // every module keeps its lines' leading whitespace

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/analyser.h"
@@ -16,6 +18,7 @@
 #include "engine/scan/stub_tables.h"
 #include "engine/text/replacing_file.h"
 #include "engine/text/report.h"
+#include "engine/text/source_file_table.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
 #include "settings/file_access.h"
@@ -162,6 +165,7 @@ void LocationToStandardError(const Location& location) {
 // The source map of the modules this run wrote; false (with a line on the
 // terminal) when it cannot be written.
 bool WriteMap() {
+  MapDocuments();
   const SourceMap& map = RecordedMap();
   if (map.modules.empty()) return true;
   std::string error;
@@ -169,6 +173,14 @@ bool WriteMap() {
   if (WriteSourceMap(file, map, error)) return true;
   ReportTerminal("Cannot write the source map " + file + ": " + error);
   return false;
+}
+
+// Modules edited by hand since the previous run, as its map tells, are left
+// as they are; without a readable map every module is written.
+void GuardEditedModules() {
+  std::string ignored;
+  std::optional<SourceMap> previous = ReadSourceMap(std::string(kSourceMapFile), ignored);
+  if (previous) SetPreviousMap(std::move(*previous));
 }
 
 }  // namespace
@@ -209,6 +221,8 @@ int RUN_ENGINE(const EngineOptions& options) {
 
   RunServices services;
   STUB_LIST list{nullptr, nullptr};
+  // The map tells later what each document held as read and each module as written.
+  FT_KEEP_DIGESTS(options.map);
 
   OpenReportFile(settings);
 
@@ -229,6 +243,7 @@ int RUN_ENGINE(const EngineOptions& options) {
     EndBanner("End analysing");
     BusyBanner("Busy generating");
     SetMapRecording(options.map, &settings);
+    if (options.map && !options.force) GuardEditedModules();
     GENMOD(list, settings,
            GenerateOptions{options.line_directives, options.absolute_paths, options.keep_tabs});
     EndBanner("End generating");

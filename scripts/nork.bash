@@ -1,11 +1,17 @@
 # Bash completion for nork: its commands and options, settings files for
 # nork menu, documents and syntaxes for nork init, and module names from the
-# source map NORK_MAP.JSON of the current directory for nork locate.
+# source map for nork locate.
 
-# The "module" values of NORK_MAP.JSON, one a line.
+# The "module" values of the source map NORK_MAP.JSON in the current directory
+# or the nearest one above it, one a line: paths from the map's directory,
+# which nork locate takes from anywhere below it.
 _nork_modules() {
-  [[ -r NORK_MAP.JSON ]] || return 0
-  grep -o '"module"[[:space:]]*:[[:space:]]*"[^"]*"' NORK_MAP.JSON 2>/dev/null |
+  local dir=$PWD
+  until [[ -r $dir/NORK_MAP.JSON ]]; do
+    [[ -n $dir && $dir != / ]] || return 0
+    dir=${dir%/*}
+  done
+  grep -o '"module"[[:space:]]*:[[:space:]]*"[^"]*"' "$dir/NORK_MAP.JSON" 2>/dev/null |
     sed 's/^"module"[[:space:]]*:[[:space:]]*"\(.*\)"$/\1/'
 }
 
@@ -66,8 +72,8 @@ _nork() {
           -- "${cur#--line-directives=}")
       elif [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
-          --settings --strict --quiet --deps --line-directives --line-directives=absolute \
-          --keep-tabs --help" -- "$cur")
+          --force --settings --strict --quiet --deps --line-directives \
+          --line-directives=absolute --keep-tabs --help" -- "$cur")
       fi
       ;;
     check | xref | graph | filter)

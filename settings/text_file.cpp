@@ -59,6 +59,7 @@ TextFile::~TextFile() {
 int TextFile::Open(const std::string& name, int flags) {
   if (IsOpen()) Close();
   same_as_original_ = false;
+  digest_ = nullptr;
   name_ = name;
   pos_ = end_ = rare_ = 0;
   at_eof_ = false;
@@ -102,6 +103,7 @@ int TextFile::OpenWrite(const std::string& name) {
 void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
   if (IsOpen()) Close();
   same_as_original_ = false;
+  digest_ = nullptr;
   name_ = name;
   pos_ = end_ = rare_ = 0;
   at_eof_ = false;
@@ -167,6 +169,7 @@ int TextFile::Close() {
   if (!IsOpen()) return EBADF;
   int code = 0;
   if (writing_ && !Flush()) code = write_error_;
+  if (!writing_ && digest_ != nullptr) ReadOnForDigest();
   if (original_) {
     // Every byte written matched: the file is the same when the original
     // ends there too.
@@ -193,6 +196,7 @@ bool TextFile::Fill() {
     if (n > 0) {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
+      if (digest_ != nullptr) digest_->Add(std::string_view(buffer_.get(), end_));
       next_cr_.at = next_mark_.at = kUnknown;
       rare_ = 0;
       return true;
@@ -204,6 +208,17 @@ bool TextFile::Fill() {
     if (errno != EINTR) {
       throw IoError("cannot read " + name_ + ": " + std::strerror(errno));
     }
+  }
+}
+
+void TextFile::ReadOnForDigest() {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  try {
+    while (Fill()) {
+    }
+  } catch (const IoError&) {
+    // the digest stays short of the file, which then reads as changed
   }
 }
 
@@ -333,6 +348,7 @@ bool TextFile::WriteOut(const char* bytes, size_t size) {
 
 bool TextFile::Flush() {
   if (!IsOpen() || !writing_) return write_error_ == 0;
+  if (digest_ != nullptr) digest_->Add(std::string_view(buffer_.get(), pos_));
   if (original_ && pos_ > 0 && !MatchesOriginal()) StopHoldingBack();
   if (!original_) WriteOut(buffer_.get(), pos_);
   pos_ = 0;

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/content_digest.h"
+
 namespace nork {
 
 // Raised when a read fails, or an unchecked write fails (the run time's own
@@ -49,6 +51,10 @@ class TextFile {
   // difference came, Close leaves the file empty and SameAsOriginal() true.
   void WriteOnlyIfDifferent(int original);
   bool SameAsOriginal() const { return same_as_original_; }
+  // Adds every byte written from now on, or read (for a regular file opened
+  // for reading: up to its end, which Close reads on to), to `digest`, which
+  // must outlive the open file; nullptr stops it. Open forgets it.
+  void KeepDigest(ContentDigest* digest) { digest_ = digest; }
   // Writes what is buffered and closes; returns the first error met while
   // writing (a full disk shows here at the latest) or of the close itself.
   int Close();
@@ -134,6 +140,8 @@ class TextFile {
 
   bool Fill();
   int PeekAfterFill();
+  // Reads a regular file on to its end, so that the digest holds all of it.
+  void ReadOnForDigest();
   // Backs as much of the buffer with memory at once as a file of
   // `file_size` bytes fills.
   void BackBuffer(off_t file_size);
@@ -172,6 +180,7 @@ class TextFile {
   int write_error_ = 0;
   std::unique_ptr<Original> original_;  // while bytes are held back
   bool same_as_original_ = false;
+  ContentDigest* digest_ = nullptr;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
   // The nearer of the next carriage return and the next `rare_mark_` in the

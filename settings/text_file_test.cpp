@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -224,6 +225,50 @@ TEST(TextFileTest, WrittenBytesReachTheFile) {
   EXPECT_TRUE(f.Write(big));
   EXPECT_EQ(f.Close(), 0);
   EXPECT_EQ(dir.Read("out"), "a\r\n" + big);
+}
+
+// The digest of a file written or read through a TextFile is the digest of
+// the whole file on disk, however the bytes went through the buffer; a read
+// that stops early still digests the file to its end.
+TEST(TextFileTest, DigestCoversEveryByteWrittenOrRead) {
+  ContentDigest empty;
+  ContentDigest a;
+  a.Add("a");
+  EXPECT_EQ(HashText(empty.hash), "cbf29ce484222325");
+  EXPECT_EQ(HashText(a.hash), "af63dc4c8601ec8c");
+  EXPECT_EQ(ParseHashText("af63dc4c8601ec8c"), a.hash);
+  for (const char* bad : {"", "af63dc4c8601ec8", "AF63DC4C8601EC8C", "af63dc4c8601ec8g"}) {
+    EXPECT_EQ(ParseHashText(bad), std::nullopt) << bad;
+  }
+
+  TempDir dir;
+  const std::string text = "head\n" + std::string(150000, 'q') + "\ntail\n";
+  ContentDigest written;
+  {
+    TextFile f;
+    ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
+    f.KeepDigest(&written);
+    EXPECT_TRUE(f.WriteLine(2, "head"));
+    EXPECT_TRUE(f.Write(text.substr(5)));
+    EXPECT_EQ(f.Close(), 0);
+  }
+  int error = 0;
+  const std::optional<ContentDigest> on_disk = DigestOfFile(dir / "out", error);
+  ASSERT_TRUE(on_disk.has_value()) << error;
+  EXPECT_EQ(written, *on_disk);
+  EXPECT_EQ(written.size, static_cast<int64_t>(text.size()) + 2);
+
+  ContentDigest read;
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(dir / "out"), 0);
+  f.KeepDigest(&read);
+  f.SkipLine();
+  EXPECT_EQ(f.Close(), 0);
+  EXPECT_EQ(read, *on_disk);
+  EXPECT_EQ(DigestOfFile(dir / "missing", error), std::nullopt);
+  EXPECT_EQ(error, ENOENT);
+  EXPECT_EQ(DigestOfFile("/dev/null", error), std::nullopt);
+  EXPECT_EQ(error, 0);
 }
 
 // Bytes equal to the original's are held back: the file stays empty when the

@@ -62,7 +62,8 @@ class KilledRunTest : public ::testing::Test {
     s.INPUT_FILES[0] = MakeFileSpec("doc.txt");
     dir_.Write("NORK.INI", testing::SettingsFileText(s));
     options_.env = {{"NORK_DIR", fs::path(NORK_2_PATH).parent_path().string()}};
-    options_.args = {"--deps", "nork.d", "--map"};
+    // The modules with other bytes are not the map's: --force has them replaced.
+    options_.args = {"--deps", "nork.d", "--map", "--force"};
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Run(), 0);

@@ -149,6 +149,8 @@ const std::string kFibMap =
     "    {\n"
     "      \"module\": \"fib.c\",\n"
     "      \"lines\": 34,\n"
+    "      \"size\": 709,\n"
+    "      \"hash\": \"15241bc27b743894\",\n"
     "      \"runs\": [\n"
     "        {\"line\": 3, \"count\": 1, \"document\": \"fibonacci.txt\", \"document_line\": 33, "
     "\"shift\": 0, \"stub\": \"Includes\"},\n"
@@ -192,6 +194,9 @@ const std::string kFibMap =
     "\"document_line\": 27, \"stub\": \"Program\"}\n"
     "      ]\n"
     "    }\n"
+    "  ],\n"
+    "  \"documents\": [\n"
+    "    {\"document\": \"fibonacci.txt\", \"size\": 2050, \"hash\": \"a21bfea059b0ecaf\"}\n"
     "  ]\n"
     "}\n";
 

@@ -1,19 +1,23 @@
 // nork locate and nork filter: from a place in a module back to the place in
 // the document it came from, through the source map NORK_MAP.JSON that
 // nork run writes.
+#include <filesystem>
 #include <iostream>
 #include <optional>
-#include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/generate/source_map.h"
+#include "tool/map_places.h"
 #include "tool/tool_command.h"
 
 namespace nork {
 namespace {
 
-// The map file: --map FILE / --map=FILE at args[i], NORK_MAP.JSON otherwise.
+namespace fs = std::filesystem;
+
+// The map file: --map FILE / --map=FILE at args[i].
 bool TakeMapOption(const std::vector<std::string>& args, size_t& i, std::string& file) {
   if (args[i].rfind("--map=", 0) == 0 && args[i].size() > 6) {
     file = args[i].substr(6);
@@ -26,28 +30,37 @@ bool TakeMapOption(const std::vector<std::string>& args, size_t& i, std::string&
   return false;
 }
 
-std::optional<SourceMap> LoadMap(const std::string& file, std::string_view command) {
-  std::string error;
-  std::optional<SourceMap> map = ReadSourceMap(file, error);
-  if (!map) std::cerr << "nork " << command << ": " << file << ": " << error << "\n";
-  return map;
+// The map named by --map, or found from the current directory up; nullopt
+// with the reason in `error` (the file named first) when there is none or it
+// cannot be read.
+std::optional<MapPlaces> LoadMap(const std::string& given, std::string& error) {
+  std::optional<fs::path> file;
+  if (!given.empty()) {
+    file = given;
+  } else {
+    file = FindSourceMap();
+  }
+  if (!file) {
+    error = "no source map " + std::string(kSourceMapFile) +
+            " in the current directory or a directory above it";
+    return std::nullopt;
+  }
+  std::optional<SourceMap> map = ReadSourceMap(file->string(), error);
+  if (!map) {
+    error = (given.empty() ? file->string() : given) + ": " + error;
+    return std::nullopt;
+  }
+  return MapPlaces(std::move(*map), *file);
 }
 
-// "MODULE:LINE" split at its last colon; false when LINE is no number.
-bool SplitPlace(const std::string& place, std::string& module, int64_t& line) {
-  const size_t colon = place.rfind(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == place.size()) return false;
-  const std::string digits = place.substr(colon + 1);
-  if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 12) {
-    return false;
-  }
-  module = place.substr(0, colon);
-  line = std::stoll(digits);
-  return true;
+void TellChanged(std::string_view command, const MapPlaces& map, const ModuleMap& module,
+                 const fs::path& from) {
+  std::cerr << "nork " << command << ": " << map.PathFrom(module.module, from)
+            << " changed since the map was written; run nork run again\n";
 }
 
 int RunLocate(const std::vector<std::string>& args) {
-  std::string map_file(kSourceMapFile);
+  std::string map_file;
   std::vector<std::string> places;
   for (size_t i = 0; i < args.size(); ++i) {
     if (TakeMapOption(args, i, map_file)) continue;
@@ -57,86 +70,65 @@ int RunLocate(const std::vector<std::string>& args) {
     places.push_back(args[i]);
   }
   if (places.size() != 1) return ToolUsageError(kLocateCommand, "give one MODULE:LINE");
-  std::string module_name;
-  int64_t line = 0;
-  if (!SplitPlace(places[0], module_name, line)) {
-    return ToolUsageError(kLocateCommand, "'" + places[0] + "' is not MODULE:LINE");
+  const std::optional<LocatePlace> place = ParseLocatePlace(places[0]);
+  if (!place) return ToolUsageError(kLocateCommand, "'" + places[0] + "' is not MODULE:LINE");
+  std::string error;
+  std::optional<MapPlaces> map = LoadMap(map_file, error);
+  if (!map) {
+    std::cerr << "nork locate: " << error << "\n";
+    return 2;
   }
-  const std::optional<SourceMap> map = LoadMap(map_file, "locate");
-  if (!map) return 2;
-  const ModuleMap* module = FindModule(*map, module_name);
+  const fs::path here = ResolvedDirectory(".");
+  const ModuleMap* module = map->Find(place->module, here);
   if (module == nullptr) {
-    std::cerr << "nork locate: " << module_name << " is not in " << map_file << "\n";
+    std::cerr << "nork locate: " << place->module << " is not in the source map "
+              << (map_file.empty() ? map->PathFrom(std::string(kSourceMapFile), here) : map_file)
+              << "\n";
     return 1;
   }
-  const MapLookup found = LookUpLine(*module, line);
+  const bool unchanged = map->Unchanged(*module);
+  if (!unchanged) TellChanged("locate", *map, *module, here);
+  const MapLookup found = place->line ? LookUpLine(*module, *place->line) : MapLookup{};
   if (found.run != nullptr) {
-    std::cout << found.run->document << ":" << found.run->document_line + (line - found.run->line)
-              << " " << found.run->stub << "\n";
-    return 0;
+    std::cout << map->PathFrom(found.run->document, here) << ":"
+              << found.run->document_line + (*place->line - found.run->line) << " "
+              << found.run->stub << "\n";
+    return unchanged ? 0 : 1;
   }
   if (found.made != nullptr) {
-    std::cout << found.made->document << ":" << found.made->document_line << " " << found.made->stub
-              << " (made by the engine: "
+    std::cout << map->PathFrom(found.made->document, here) << ":" << found.made->document_line
+              << " " << found.made->stub << " (made by the engine: "
               << (found.made->kind == kMadeLineNumber ? "line-number comment"
                                                       : "copy of the command line")
               << ")\n";
     return 1;
   }
-  std::cerr << "nork locate: line " << line << " is not in " << module->module << " ("
-            << module->lines << " lines)\n";
+  std::cerr << "nork locate: line " << place->digits << " is not in "
+            << map->PathFrom(module->module, here) << " (" << module->lines << " lines)\n";
   return 1;
 }
 
-// One MODULE:LINE[:COLUMN] of a mapped module, at the start of a line or
-// after a blank or an opening bracket or quote, as compilers and tools
-// write them.
-const std::regex& PlacePattern() {
-  static const std::regex pattern(R"((^|[\s('"`\[])([^\s:('"`\[]+):([0-9]+)(:([0-9]+))?)");
-  return pattern;
-}
-
-std::string FilterLine(const SourceMap& map, const std::string& text) {
-  std::string out;
-  auto from = text.cbegin();
-  std::smatch match;
-  while (std::regex_search(from, text.cend(), match, PlacePattern(),
-                           from == text.cbegin() ? std::regex_constants::match_default
-                                                 : std::regex_constants::match_prev_avail)) {
-    out.append(from, match[2].first);
-    const ModuleMap* module = FindModule(map, match[2].str());
-    const MapLookup found =
-        module != nullptr ? LookUpLine(*module, std::stoll(match[3].str())) : MapLookup{};
-    if (found.run != nullptr) {
-      const int64_t line = std::stoll(match[3].str());
-      out += found.run->document + ":" +
-             std::to_string(found.run->document_line + (line - found.run->line));
-      if (match[5].matched) {
-        const int64_t column = std::max<int64_t>(1, std::stoll(match[5].str()) - found.run->shift);
-        out += ":" + std::to_string(column);
-      }
-    } else {
-      out.append(match[2].first, match[0].second);
-    }
-    from = match[0].second;
-  }
-  out.append(from, text.cend());
-  return out;
-}
-
 int RunFilter(const std::vector<std::string>& args) {
-  std::string map_file(kSourceMapFile);
+  std::string map_file;
   for (size_t i = 0; i < args.size(); ++i) {
     if (!TakeMapOption(args, i, map_file)) {
       return ToolUsageError(kFilterCommand, "unknown argument '" + args[i] + "'");
     }
   }
-  const std::optional<SourceMap> map = LoadMap(map_file, "filter");
-  if (!map) return 2;
+  std::string error;
+  std::optional<MapPlaces> map = LoadMap(map_file, error);
+  if (!map) std::cerr << "nork filter: " << error << "; places are left as they are\n";
+  const fs::path here = ResolvedDirectory(".");
+  PlaceFilter filter(map ? &*map : nullptr, here);
   std::string line;
   while (std::getline(std::cin, line)) {
-    std::cout << FilterLine(*map, line);
+    std::cout << filter.Line(line);
     if (!std::cin.eof()) std::cout << '\n';
+    const std::vector<const ModuleMap*> changed = filter.TakeChanged();
+    if (!changed.empty()) {
+      std::cout.flush();
+      for (const ModuleMap* module : changed) TellChanged("filter", *map, *module, here);
+    }
   }
   std::cout.flush();
   return 0;
@@ -148,17 +140,23 @@ const ToolCommand kLocateCommand = {
     "locate",
     "[--map FILE] MODULE:LINE",
     "show the document line that a module line came from",
-    "Looks up line LINE of the module MODULE in the source map (NORK_MAP.JSON of\n"
-    "the current directory, which nork run writes, or FILE) and prints\n"
+    "Looks up line LINE of the module MODULE in the source map and prints\n"
     "DOCUMENT:LINE and the name of the stub the line belongs to. A line the\n"
     "engine made itself (a copied command line, a line-number comment) is shown\n"
     "with the command line it stands for.\n"
     "\n"
-    "  --map FILE  read FILE instead of NORK_MAP.JSON\n"
+    "The map is FILE, or NORK_MAP.JSON (which nork run writes) in the current\n"
+    "directory or the nearest directory above it. MODULE may be given from the\n"
+    "current directory, from the map's directory or as an absolute path; the\n"
+    "document's place is printed as seen from the current directory. When the\n"
+    "module is no longer what the run wrote, the answer comes with a line on\n"
+    "standard error that says so.\n"
+    "\n"
+    "  --map FILE  read FILE instead of looking for NORK_MAP.JSON\n"
     "\n"
     "Exit status: 0 when the line came from a document; 1 when the engine made\n"
-    "it or it is not in the map; 2 when the map cannot be read or the arguments\n"
-    "are wrong.\n",
+    "it, it is not in the map or the module changed since the map was written;\n"
+    "2 when there is no map, it cannot be read or the arguments are wrong.\n",
     RunLocate,
 };
 
@@ -167,16 +165,23 @@ const ToolCommand kFilterCommand = {
     "[--map FILE]",
     "rewrite MODULE:LINE[:COLUMN] places in standard input to document places",
     "Copies standard input to standard output and rewrites every MODULE:LINE and\n"
-    "MODULE:LINE:COLUMN of a module in the source map (NORK_MAP.JSON, or FILE)\n"
-    "to the place in the document that the line came from; the column moves by\n"
-    "the difference in indentation. Places in lines the engine made itself, and\n"
-    "in files the map does not know, stay as they are. For example:\n"
+    "MODULE:LINE:COLUMN of a module in the source map to the place in the\n"
+    "document that the line came from; the column moves by the difference in\n"
+    "indentation. Places in lines the engine made itself, and in files the map\n"
+    "does not know, stay as they are. For example:\n"
     "\n"
     "  cc -c fib.c 2>&1 | nork filter\n"
+    "  make -C src 2>&1 | nork filter\n"
     "\n"
-    "  --map FILE  read FILE instead of NORK_MAP.JSON\n"
+    "The map and the modules are found as for nork locate. make's lines\n"
+    "\"make[N]: Entering directory 'DIR'\" and \"Leaving directory 'DIR'\" move the\n"
+    "directory that paths are seen from. Without a map, or with one that cannot\n"
+    "be read, the input is copied unchanged and a line on standard error says\n"
+    "why; a module changed since the map was written is named there once.\n"
     "\n"
-    "Exit status: 0, or 2 when the map cannot be read.\n",
+    "  --map FILE  read FILE instead of looking for NORK_MAP.JSON\n"
+    "\n"
+    "Exit status: 0, or 2 when the arguments are wrong.\n",
     RunFilter,
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
+#include "settings/content_digest.h"
 
 namespace nork {
 namespace {
@@ -59,6 +61,26 @@ void ReportCounts(const EXPANSION_STATE& state) {
   ProgressBoth("");
 }
 
+// The previous run's record of the module at `path` when the file there is
+// no longer what that run wrote and the expansion just made would replace
+// it; nullptr when it can be written (no record, written by this run
+// already, the file gone or no regular file, as written, or already holding
+// the new bytes).
+const ModuleMap* EditedSinceLastRun(std::string_view path) {
+  const ModuleMap* previous = PreviousModule(path);
+  if (previous == nullptr ||
+      std::find(g_generated.begin(), g_generated.end(), path) != g_generated.end()) {
+    return nullptr;
+  }
+  int error = 0;
+  const std::optional<ContentDigest> on_disk = DigestOfFile(std::string(path), error);
+  if (!on_disk || *on_disk == *previous->written) return nullptr;
+  FT_FLUSH_MODULE();
+  const std::optional<ContentDigest> new_text = FT_MODULE_DIGEST();
+  if (new_text && *new_text == *on_disk) return nullptr;
+  return previous;
+}
+
 // Writes one module: the file is created, the stub expanded into it, and
 // only a completed expansion is closed into place.
 void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value,
@@ -78,6 +100,15 @@ void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value,
   MapBeginModule();
   EXPAND_STUB(&stub, state);  // a stop abandons the module on the run's stop path
   ReportCounts(state);
+  if (const ModuleMap* previous = EditedSinceLastRun(TextOf(spec))) {
+    FT_ABANDON_MODULE();
+    ReportTerminal("Module " + std::string(TextOf(spec)) +
+                   " was edited since the last run; nork stitch brings the edit into the "
+                   "document, nork run --force overwrites it");
+    NoteFailure();
+    MapKeepModule(*previous);
+    return;
+  }
   if (FT_CLOSE_MODULE() != 0) {
     RecordFailure(tags::kModuleNotWritten, stub, file_value);
     return;

@@ -9,6 +9,8 @@
 //       {
 //         "module": "fib.c",        the module's path as the run wrote it
 //         "lines": 32,              its number of lines
+//         "size": 590,              its number of bytes as written
+//         "hash": "5ad2b0b1c3e4f0a7",  the 64-bit FNV-1a hash of those bytes
 //         "runs": [                 module lines taken from consecutive document lines
 //           {"line": 3, "count": 2, "document": "fibonacci.txt",
 //            "document_line": 19, "shift": 0, "stub": "Program"}
@@ -18,8 +20,17 @@
 //            "document_line": 17, "stub": "Program"}
 //         ]
 //       }
+//     ],
+//     "documents": [               the documents the run read
+//       {"document": "fibonacci.txt", "size": 2210, "hash": "0c1f9e7d2b4a6c58"}
 //     ]
 //   }
+//
+// Module and document paths are as the run named them, from the directory it
+// ran in, which holds the map. "size" and "hash" tell a tool whether a module
+// on disk is still what the run wrote, and a document what the run read;
+// they are left out where the run kept no digest, as is "documents". Hashes
+// are 16 lower-case hexadecimal digits.
 //
 // Module lines line..line+count-1 of a run are document lines
 // document_line..document_line+count-1; "shift" is the number of columns the
@@ -46,6 +57,7 @@
 #include "engine/text/line_origin.h"
 #include "engine/text/replacing_file.h"
 #include "engine/text/segment_store.h"
+#include "engine/text/source_file_table.h"
 
 namespace nork {
 namespace {
@@ -56,6 +68,8 @@ struct Recorder {
   SourceMap map;
   ModuleMap module;
   std::unordered_map<const STUB*, std::string> spellings;
+  SourceMap previous;
+  std::unordered_map<std::string, const ModuleMap*> previous_modules;
 };
 Recorder g_recorder;
 
@@ -142,19 +156,36 @@ void AppendMade(std::string& out, const MadeRun& m) {
   out += '}';
 }
 
+void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
+  Member(out, "size", digest.size, true);
+  out += separator;
+  Member(out, "hash", HashText(digest.hash), true);
+}
+
+void AppendDocument(std::string& out, const MapDocument& d) {
+  out += '{';
+  Member(out, "document", d.document);
+  AppendDigest(out, d.read, ", ");
+  out += '}';
+}
+
+// A list of one-line items, each on a line of its own at `indent`.
 template <typename T, typename F>
-void AppendList(std::string& out, const std::vector<T>& items, F append_item) {
+void AppendList(std::string& out, const std::vector<T>& items, F append_item,
+                std::string_view indent = "      ") {
   if (items.empty()) {
     out += "[]";
     return;
   }
   out += "[\n";
   for (size_t i = 0; i < items.size(); ++i) {
-    out += "        ";
+    out += indent;
+    out += "  ";
     append_item(out, items[i]);
     out += i + 1 < items.size() ? ",\n" : "\n";
   }
-  out += "      ]";
+  out += indent;
+  out += ']';
 }
 
 // ---- reading: the JSON that the writer produces, and any JSON of that shape.
@@ -177,8 +208,13 @@ struct Value {
   }
 };
 
+// A JSON parser that takes at most kMaxSourceMapMemory for the values it
+// builds (each counted at twice its size, for the slack of the lists that
+// hold it) and nests at most kMaxDepth deep.
 class Parser {
  public:
+  static constexpr int kMaxDepth = 64;
+
   explicit Parser(std::string_view text) : text_(text) {}
 
   bool Parse(Value& value) {
@@ -186,9 +222,15 @@ class Parser {
     Skip();
     return pos_ == text_.size();
   }
+  // Why Parse failed when it was not the text's form.
+  bool OverBudget() const { return budget_ < 0; }
+  bool TooDeep() const { return too_deep_; }
 
  private:
-  static constexpr int kMaxDepth = 64;
+  bool Charge(size_t bytes) {
+    budget_ -= static_cast<int64_t>(bytes);
+    return budget_ >= 0;
+  }
 
   void Skip() {
     while (pos_ < text_.size() && std::strchr(" \t\r\n", text_[pos_]) != nullptr) ++pos_;
@@ -210,7 +252,7 @@ class Parser {
     if (!Take('"')) return false;
     while (pos_ < text_.size()) {
       const char c = text_[pos_++];
-      if (c == '"') return true;
+      if (c == '"') return Charge(out.size());
       if (c != '\\') {
         out += c;
         continue;
@@ -243,7 +285,11 @@ class Parser {
     return false;
   }
   bool ParseValue(Value& value, int depth) {
-    if (depth > kMaxDepth) return false;
+    if (depth > kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    if (!Charge(2 * sizeof(Value))) return false;
     Skip();
     if (pos_ >= text_.size()) return false;
     const char c = text_[pos_];
@@ -292,6 +338,8 @@ class Parser {
 
   std::string_view text_;
   size_t pos_ = 0;
+  int64_t budget_ = kMaxSourceMapMemory;
+  bool too_deep_ = false;
 };
 
 std::string StringOf(const Value& object, std::string_view name) {
@@ -315,10 +363,21 @@ const std::vector<Value>& ItemsOf(const Value& object, std::string_view name) {
   return v != nullptr && v->kind == Value::kArray ? v->items : kNone;
 }
 
+// "size" and "hash" of an object; nullopt unless both are there and sound.
+std::optional<ContentDigest> DigestOf(const Value& object) {
+  const Value* size = object.Get("size");
+  const std::optional<uint64_t> hash = ParseHashText(StringOf(object, "hash"));
+  if (size == nullptr || size->kind != Value::kNumber || !hash) return std::nullopt;
+  const int64_t bytes = NumberOf(object, "size");
+  if (bytes < 0 || static_cast<double>(bytes) != size->number) return std::nullopt;
+  return ContentDigest{bytes, *hash};
+}
+
 ModuleMap ModuleFromJson(const Value& m) {
   ModuleMap module;
   module.module = StringOf(m, "module");
   module.lines = NumberOf(m, "lines");
+  module.written = DigestOf(m);
   for (const Value& r : ItemsOf(m, "runs")) {
     module.runs.push_back(MapRun{NumberOf(r, "line"), NumberOf(r, "count"), StringOf(r, "document"),
                                  static_cast<int32_t>(NumberOf(r, "document_line")),
@@ -393,12 +452,40 @@ void MapEndModule(std::string_view path, int64_t lines) {
   if (!g_recorder.on) return;
   g_recorder.module.module = path;
   g_recorder.module.lines = lines;
+  g_recorder.module.written = FT_MODULE_DIGEST();
   g_recorder.map.modules.push_back(std::move(g_recorder.module));
   g_recorder.module = ModuleMap{};
 }
 
+void MapDocuments() {
+  if (!g_recorder.on) return;
+  g_recorder.map.documents.clear();
+  for (SOURCE_DIGEST& source : FT_SOURCE_DIGESTS()) {
+    g_recorder.map.documents.push_back(MapDocument{std::move(source.file), source.digest});
+  }
+}
+
 const SourceMap& RecordedMap() {
   return g_recorder.map;
+}
+
+void SetPreviousMap(SourceMap previous) {
+  g_recorder.previous = std::move(previous);
+  g_recorder.previous_modules.clear();
+  for (const ModuleMap& module : g_recorder.previous.modules) {
+    if (module.written) g_recorder.previous_modules[module.module] = &module;
+  }
+}
+
+const ModuleMap* PreviousModule(std::string_view path) {
+  const auto at = g_recorder.previous_modules.find(std::string(path));
+  return at == g_recorder.previous_modules.end() ? nullptr : at->second;
+}
+
+void MapKeepModule(const ModuleMap& previous) {
+  if (!g_recorder.on) return;
+  g_recorder.map.modules.push_back(previous);
+  g_recorder.module = ModuleMap{};
 }
 
 std::string SourceMapJson(const SourceMap& map) {
@@ -413,13 +500,22 @@ std::string SourceMapJson(const SourceMap& map) {
     Member(out, "module", m.module, true);
     out += ",\n      ";
     Member(out, "lines", m.lines, true);
+    if (m.written) {
+      out += ",\n      ";
+      AppendDigest(out, *m.written, ",\n      ");
+    }
     out += ",\n      \"runs\": ";
     AppendList(out, m.runs, AppendRun);
     out += ",\n      \"made\": ";
     AppendList(out, m.made, AppendMade);
     out += "\n    }";
   }
-  out += map.modules.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  out += map.modules.empty() ? "]" : "\n  ]";
+  if (!map.documents.empty()) {
+    out += ",\n  \"documents\": ";
+    AppendList(out, map.documents, AppendDocument, "  ");
+  }
+  out += "\n}\n";
   return out;
 }
 
@@ -435,14 +531,38 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
     error = std::strerror(errno);
     return std::nullopt;
   }
+  const std::string too_large =
+      "larger than a source map may be (" + std::to_string(kMaxSourceMapBytes >> 20) + " MiB)";
   std::string text;
   char buffer[65536];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (static_cast<int64_t>(text.size() + n) > kMaxSourceMapBytes) {
+      std::fclose(f);
+      error = too_large;
+      return std::nullopt;
+    }
+    text.append(buffer, n);
+  }
+  const int read_error = std::ferror(f) != 0 ? errno : 0;
   std::fclose(f);
+  if (read_error != 0) {
+    error = std::strerror(read_error);
+    return std::nullopt;
+  }
   Value root;
-  if (!Parser(text).Parse(root) || root.kind != Value::kObject ||
-      StringOf(root, "format") != "NORK_MAP") {
+  Parser parser(text);
+  const bool parsed = parser.Parse(root);
+  if (parser.OverBudget()) {
+    error = "takes more memory than a source map may (" +
+            std::to_string(kMaxSourceMapMemory >> 20) + " MiB)";
+    return std::nullopt;
+  }
+  if (parser.TooDeep()) {
+    error = "not a source map (nested more than " + std::to_string(Parser::kMaxDepth) + " deep)";
+    return std::nullopt;
+  }
+  if (!parsed || root.kind != Value::kObject || StringOf(root, "format") != "NORK_MAP") {
     error = "not a source map";
     return std::nullopt;
   }
@@ -454,6 +574,10 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
     return std::nullopt;
   }
   for (const Value& m : ItemsOf(root, "modules")) map.modules.push_back(ModuleFromJson(m));
+  for (const Value& d : ItemsOf(root, "documents")) {
+    const std::optional<ContentDigest> read = DigestOf(d);
+    if (read) map.documents.push_back(MapDocument{StringOf(d, "document"), *read});
+  }
   return map;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scan/stub_tables.h"
+#include "settings/content_digest.h"
 #include "settings/settings.h"
 
 namespace nork {
@@ -48,14 +49,28 @@ struct MadeRun {
 struct ModuleMap {
   std::string module;  // its path as written
   int64_t lines = 0;
+  std::optional<ContentDigest> written;  // of its bytes as the run wrote them
   std::vector<MapRun> runs;
   std::vector<MadeRun> made;
+};
+
+// A document of the run and the digest of its bytes as the run read them.
+struct MapDocument {
+  std::string document;
+  ContentDigest read;
 };
 
 struct SourceMap {
   int version = kSourceMapVersion;
   std::vector<ModuleMap> modules;
+  std::vector<MapDocument> documents;
 };
+
+// The largest map file that is read, and the most memory its parsed JSON
+// values may take (the map read from them takes less); a larger map is
+// refused with a line that says so.
+inline constexpr int64_t kMaxSourceMapBytes = int64_t{64} << 20;
+inline constexpr int64_t kMaxSourceMapMemory = int64_t{256} << 20;
 
 // Recording, switched on by the driver before generation; off, every call
 // below costs one test.
@@ -69,10 +84,23 @@ void MapLineNumber(int64_t line, const STUB& stub);
 // A line directive at module line `line` that leads to the document line
 // `target` (of `stub`).
 void MapLineDirective(int64_t line, const LINE_RECORD& target, const STUB& stub);
-// Keeps the module's record once the module is in place.
+// Keeps the module's record once the module is in place, with the digest of
+// its bytes when the source file table kept one.
 void MapEndModule(std::string_view path, int64_t lines);
+// Records the documents the run read with a digest.
+void MapDocuments();
 // The modules recorded since recording was switched on.
 const SourceMap& RecordedMap();
+
+// The previous run's map, by which generation leaves alone a module edited
+// by hand since that run; forgotten when recording is switched on or off.
+void SetPreviousMap(SourceMap previous);
+// The previous run's record of the module at `path`, when it has one with a
+// digest of what that run wrote.
+const ModuleMap* PreviousModule(std::string_view path);
+// Carries the previous run's record of a module left as it was into this
+// run's map, so that the next run still knows what was written.
+void MapKeepModule(const ModuleMap& previous);
 
 std::string SourceMapJson(const SourceMap& map);
 // A string as a JSON string literal.

@@ -25,6 +25,8 @@ struct FILE_ENTRY {
   FILE_SPEC spec;
   int32_t first_line_id;
   int32_t last_line_id;
+  bool digested;
+  ContentDigest digest;
 };
 
 struct Table {
@@ -39,6 +41,8 @@ ByteSet g_blank_chars{};
 TextFile g_source;
 ReplacingFile g_module;
 bool g_keep_leads = false;  // the module keeps leading whitespace as read
+bool g_keep_digests = false;
+ContentDigest g_module_digest;
 
 void SetUpBlankChars() {
   g_blank_chars.fill(false);
@@ -90,13 +94,15 @@ const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
 }  // namespace
 
 void FT_INIT() {
-  for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0};
+  for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0, false, {}};
   g_table.registered = 0;
   g_table.line_counter = 0;
   g_table.cut_line_id = 0;
   SetUpBlankChars();
   if (g_source.IsOpen()) g_source.Close();
   g_module.Abandon();
+  g_keep_digests = false;
+  g_module_digest = ContentDigest{};
 }
 
 int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec) {
@@ -119,8 +125,9 @@ int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec) {
     g_table.entries[static_cast<size_t>(g_table.registered) - 1].last_line_id =
         g_table.line_counter;
   }
-  g_table.entries[static_cast<size_t>(g_table.registered)] =
-      FILE_ENTRY{spec, g_table.line_counter + 1, g_table.line_counter};
+  FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(g_table.registered)];
+  entry = FILE_ENTRY{spec, g_table.line_counter + 1, g_table.line_counter, g_keep_digests, {}};
+  if (g_keep_digests) g_source.KeepDigest(&entry.digest);
   ++g_table.registered;
   return 0;
 }
@@ -198,10 +205,12 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
   g_keep_leads = false;
   if (spec.length <= 0) return ENOENT;
   const int code = g_module.Open(std::string(TextOf(spec)));
+  g_module_digest = ContentDigest{};
+  if (code == 0 && g_keep_digests) g_module.File().KeepDigest(&g_module_digest);
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
 
-int16_t FT_CLOSE_MODULE() {
+void FT_FLUSH_MODULE() {
   // Module lines wait in a buffer: a write that fails only when the buffer
   // goes out at the close stops the run like any other failed module write.
   TextFile& file = g_module.File();
@@ -209,6 +218,10 @@ int16_t FT_CLOSE_MODULE() {
     g_module.Abandon();  // the file keeps its write error
     StopWriteFailed(file);
   }
+}
+
+int16_t FT_CLOSE_MODULE() {
+  FT_FLUSH_MODULE();
   const int code = g_module.Commit();
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
@@ -286,6 +299,25 @@ void FT_CLEAR_LN(LINE_RECORD& line) {
   line.line_id = 0;
   line.marker_position = 0;
   line.lead = 0;
+}
+
+void FT_KEEP_DIGESTS(bool on) {
+  g_keep_digests = on;
+}
+
+std::vector<SOURCE_DIGEST> FT_SOURCE_DIGESTS() {
+  std::vector<SOURCE_DIGEST> digests;
+  for (int k = 0; k < g_table.registered; ++k) {
+    const FILE_ENTRY& entry = g_table.entries[static_cast<size_t>(k)];
+    if (entry.digested)
+      digests.push_back(SOURCE_DIGEST{std::string(TextOf(entry.spec)), entry.digest});
+  }
+  return digests;
+}
+
+std::optional<ContentDigest> FT_MODULE_DIGEST() {
+  if (!g_keep_digests) return std::nullopt;
+  return g_module_digest;
 }
 
 }  // namespace nork

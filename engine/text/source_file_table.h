@@ -5,8 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "settings/content_digest.h"
 #include "settings/text_types.h"
 
 namespace nork {
@@ -70,6 +74,9 @@ int16_t FT_CLOSE_SOURCE();
 // bytes would not change is left untouched.
 int16_t FT_OPEN_MODULE(const FILE_SPEC& spec);
 int16_t FT_CLOSE_MODULE();
+// Writes out what the module file holds back in its buffer, so that its
+// digest is complete before the close; a failed write stops the run.
+void FT_FLUSH_MODULE();
 // Removes the temporary module file of an expansion that was cut short.
 void FT_ABANDON_MODULE();
 // Whether the module file opened last keeps the leading whitespace of its
@@ -98,5 +105,19 @@ inline int16_t FT_GET_MARKER_POS(const LINE_RECORD& line) {
   return line.marker_position;
 }
 void FT_CLEAR_LN(LINE_RECORD& line);  // the no-line value; text unchanged
+
+// With digests kept (off after FT_INIT), each source file registered from
+// then on gets the digest of its bytes as read, and each module the digest
+// of its bytes as written.
+void FT_KEEP_DIGESTS(bool on);
+struct SOURCE_DIGEST {
+  std::string file;  // as the settings name it
+  ContentDigest digest;
+};
+// The registered source files that were read with a digest, in order.
+std::vector<SOURCE_DIGEST> FT_SOURCE_DIGESTS();
+// The digest of the module opened last, once FT_CLOSE_MODULE has put it in
+// place; nullopt when digests are not kept.
+std::optional<ContentDigest> FT_MODULE_DIGEST();
 
 }  // namespace nork

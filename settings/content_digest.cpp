@@ -1,0 +1,59 @@
+#include "settings/content_digest.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+namespace nork {
+
+std::string HashText(uint64_t hash) {
+  std::string text(16, '0');
+  for (size_t i = text.size(); i-- > 0; hash >>= 4) text[i] = "0123456789abcdef"[hash & 15];
+  return text;
+}
+
+std::optional<uint64_t> ParseHashText(std::string_view text) {
+  if (text.size() != 16) return std::nullopt;
+  uint64_t hash = 0;
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit && !(c >= 'a' && c <= 'f')) return std::nullopt;
+    hash = hash << 4 | static_cast<uint64_t>(digit ? c - '0' : c - 'a' + 10);
+  }
+  return hash;
+}
+
+std::optional<ContentDigest> DigestOfFile(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = 0;
+    ::close(fd);
+    return std::nullopt;
+  }
+  ContentDigest digest;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      digest.Add(std::string_view(buffer, static_cast<size_t>(n)));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = errno;
+      ::close(fd);
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return digest;
+}
+
+}  // namespace nork
