@@ -1,6 +1,7 @@
 #include "tool/syntax_presets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace nork {
@@ -38,6 +39,20 @@ bool NamesPreset(const SyntaxPreset& preset, std::string_view name) {
   return false;
 }
 
+std::string_view TrimBlanks(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\r\f\v";
+  const size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+}
+
+bool IsCommandLineOf(const SyntaxPreset& p, std::string_view line) {
+  const std::string open = std::string(p.left) + p.command + p.command;
+  const std::string close = std::string(1, p.command) + p.command + std::string(p.right);
+  return line.size() >= open.size() + close.size() && line.starts_with(open) &&
+         line.ends_with(close);
+}
+
 }  // namespace
 
 std::span<const SyntaxPreset> SyntaxPresets() {
@@ -49,6 +64,19 @@ const SyntaxPreset* FindSyntaxPreset(std::string_view name) {
     if (NamesPreset(preset, name)) return &preset;
   }
   return nullptr;
+}
+
+const SyntaxPreset* GuessSyntaxPreset(std::string_view text) {
+  constexpr size_t kCount = std::size(kPresets);
+  size_t lines[kCount] = {};
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    const std::string_view line = TrimBlanks(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+    for (size_t i = 0; i < kCount; ++i) lines[i] += IsCommandLineOf(kPresets[i], line);
+  }
+  const size_t best = static_cast<size_t>(std::max_element(lines, lines + kCount) - lines);
+  return lines[best] > 0 ? &kPresets[best] : nullptr;
 }
 
 SETTINGS SettingsWithSyntax(const SyntaxPreset& preset) {

@@ -23,6 +23,12 @@ struct SyntaxPreset {
 std::span<const SyntaxPreset> SyntaxPresets();
 // The preset with this name or alias, in any case; nullptr when there is none.
 const SyntaxPreset* FindSyntaxPreset(std::string_view name);
+// The preset whose command lines the text holds most often: lines that,
+// without their leading and trailing blanks, start with the left bracket
+// and two command characters and end with two command characters and the
+// right bracket. On a tie the earlier preset wins; nullptr when no line of
+// the text is a command line of any preset.
+const SyntaxPreset* GuessSyntaxPreset(std::string_view text);
 // The default settings with the preset's syntax, held as the settings reader
 // holds it: the command character ends the left and starts the right bracket.
 SETTINGS SettingsWithSyntax(const SyntaxPreset& preset);
