@@ -18,6 +18,8 @@ constexpr int kNameLineMax = 132;
 constexpr int kDirColumn = 9;
 constexpr int kDateColumn = 13;
 constexpr int kTimeColumn = 22;
+// Ends a name cut to fit before the DIR or date column.
+constexpr char kCutMark = '~';
 
 // "." and ".." first, then plain character order.
 bool NameBefore(const TDirEntry& a, const TDirEntry& b) {
@@ -132,14 +134,13 @@ TDirEntries ListDirectory(const std::string& path) {
 }
 
 std::string DirEntryRow(const TDirEntry& e) {
-  const int first = e.IsDir ? kDirColumn : kDateColumn;
-  const size_t shift = std::max(0, static_cast<int>(e.Name.size()) + 1 - first);
-  std::string row;
-  Put(row, 0, e.Name);
-  if (e.IsDir) Put(row, kDirColumn + shift, "DIR");
-  Put(row, kDateColumn + shift,
-      TwoDigits(e.Day) + "-" + TwoDigits(e.Month) + "-" + YearDigits(e.Year));
-  Put(row, kTimeColumn + shift, TwoDigits(e.Hour) + ":" + TwoDigits(e.Minute));
+  // The name ends one blank before the next column; a longer one is cut and
+  // ends with kCutMark.
+  const size_t room = (e.IsDir ? kDirColumn : kDateColumn) - 1;
+  std::string row = e.Name.size() <= room ? e.Name : e.Name.substr(0, room - 1) + kCutMark;
+  if (e.IsDir) Put(row, kDirColumn, "DIR");
+  Put(row, kDateColumn, TwoDigits(e.Day) + "-" + TwoDigits(e.Month) + "-" + YearDigits(e.Year));
+  Put(row, kTimeColumn, TwoDigits(e.Hour) + ":" + TwoDigits(e.Minute));
   return row;
 }
 
@@ -276,9 +277,14 @@ std::unique_ptr<TFileSelectDialog> MakeFileSelectDialog(const TFileSelectUse& us
   return d;
 }
 
-std::optional<std::string> RunFileSelect(TApplication& app, const TFileSelectUse& use) {
+std::optional<std::string> RunFileSelect(TApplication& app, const TFileSelectUse& use,
+                                         const std::string& name) {
   auto dialog = TApplication::ValidView(MakeFileSelectDialog(use));
   if (!dialog) return std::nullopt;
+  if (!name.empty()) {
+    dialog->NameLine->SetText(name);
+    dialog->SetCurrent(dialog->NameLine);
+  }
   if (app.ExecView(dialog.get()) == cmCancel) return std::nullopt;
   return dialog->GetFileName();
 }

@@ -54,7 +54,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 TDirEntries ListDirectory(const std::string& path);
 // The whole row of an entry: the name from column 1, "DIR" at column 10, the
 // date dd-mm-yy from column 14 and the time hh:mm from column 23. A name that
-// reaches those columns pushes them right, one blank after it.
+// would reach the next column is cut one blank before it, its last shown
+// character replaced by '~'; the entry keeps the whole name.
 std::string DirEntryRow(const TDirEntry& entry);
 
 class TFileListViewer : public TListViewer {
@@ -128,7 +129,9 @@ inline constexpr TFileSelectUse kSaveIniUse = {
 
 std::unique_ptr<TFileSelectDialog> MakeFileSelectDialog(const TFileSelectUse& use);
 // Runs the dialog modally: the chosen file specification, or none when it
-// was cancelled (or could not be made).
-std::optional<std::string> RunFileSelect(TApplication& app, const TFileSelectUse& use);
+// was cancelled (or could not be made). A non-empty `name` fills the name
+// line, which then has the focus.
+std::optional<std::string> RunFileSelect(TApplication& app, const TFileSelectUse& use,
+                                         const std::string& name = "");
 
 }  // namespace nork

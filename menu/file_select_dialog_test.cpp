@@ -101,19 +101,26 @@ TEST(FileSelectRows, FixedColumnsAndLongNames) {
       {{"SUBDIR", true, 1992, 3, 5, 9, 7}, "SUBDIR   DIR 05-03-92 09:07"},
       {{"..", true, 2024, 12, 31, 23, 59}, "..       DIR 31-12-24 23:59"},
       {{"TWELVE12.INI", false, 2001, 1, 2, 3, 4}, "TWELVE12.INI 02-01-01 03:04"},
-      // Longer names push the columns right, one blank after the name.
-      {{"a-long-file-name.txt", false, 1992, 3, 5, 9, 7}, "a-long-file-name.txt 05-03-92 09:07"},
-      {{"directory", true, 1992, 3, 5, 9, 7}, "directory DIR 05-03-92 09:07"},
+      {{"EIGHT__8", true, 1992, 3, 5, 9, 7}, "EIGHT__8 DIR 05-03-92 09:07"},
+      // Longer names are cut before the next column and marked.
+      {{"a-long-file-name.txt", false, 1992, 3, 5, 9, 7}, "a-long-file~ 05-03-92 09:07"},
+      {{"THIRTEEN.INI1", false, 1992, 3, 5, 9, 7}, "THIRTEEN.IN~ 05-03-92 09:07"},
+      {{"directory", true, 1992, 3, 5, 9, 7}, "directo~ DIR 05-03-92 09:07"},
   };
   for (const auto& c : cases) EXPECT_EQ(DirEntryRow(c.entry), c.row) << c.entry.Name;
+}
 
-  // In the list a long name is cut in the row, never in the entry.
-  const std::string name(40, 'n');
-  TDirEntries entries = {{name, false, 1992, 3, 5, 9, 7}};
-  TFileListViewer list(TRect(2, 5, 30, 17), nullptr);
-  list.SetEntries(&entries);
-  EXPECT_EQ(list.GetText(0, 27), name.substr(0, 27));
-  EXPECT_EQ(entries[0].Name, name);
+// The row is cut, the entry never: moving onto a long name puts all of it
+// into the name line.
+TEST(FileSelectRows, FocusingACutNameFillsTheWholeName) {
+  TempDir dir;
+  const std::string name = "a-settings-file-with-a-long-name.INI";
+  dir.Write(name, "");
+  TFileSelectDialog dialog("LOAD an INI-file", "~L~OAD", "Load ~I~NI-file", 5, (dir / "*.INI"));
+  ASSERT_EQ(dialog.FileList->Count, 3);
+  EXPECT_EQ(dialog.FileList->GetText(2, 13), "a-settings-~ ");
+  dialog.FileList->FocusItem(2);
+  EXPECT_EQ(dialog.NameLine->Text(), name);
 }
 
 class FileSelectTree : public ::testing::Test {

@@ -41,8 +41,9 @@ int Run(int argc, char** argv) {
   const char* path = std::getenv("PATH");
   const std::string program_dir =
       nork::ProgramDirectory(argc > 0 && argv[0] ? argv[0] : "", "NORK_MNU", path ? path : "");
+  const bool named = argc > 1 && argv[1] && *argv[1];
   nork::TMenuApp app(terminal, &terminal, terminal.Size(), terminal.PaletteKind(), settings_file,
-                     program_dir);
+                     program_dir, named);
   app.Run();
   return app.ExitCode();
 }

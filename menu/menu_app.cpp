@@ -3,7 +3,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
+#include "engine/text/replacing_file.h"
 #include "menu/file_select_dialog.h"
 #include "menu/help_dialog.h"
 #include "menu/list_edit_dialog.h"
@@ -26,6 +30,33 @@ constexpr std::array<uint8_t, 3> kHelpMono = {0x07, 0x0F, 0x70};
 Text132 OpenFailureMessage(const std::string& name, int16_t code, const Text132& message) {
   if (code == ENOENT || code == 0) return message;
   return MakeText("CANNOT READ " + name + ": " + std::strerror(code));
+}
+
+// The bytes of a regular file; none when there is none of that name or it
+// cannot be read. (A named pipe is never opened: that could wait forever.)
+std::optional<std::string> FileBytes(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return std::nullopt;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return bytes.str();
+}
+
+// Whether the file reads as a settings file that holds exactly `data`.
+bool HoldsSettings(const std::string& name, const TMenuData& data) {
+  TextFile file;
+  SETTINGS s = DefaultSettings();
+  bool ok = false;
+  Text132 message = BlankText();
+  int16_t code = 0;
+  READ_SETTINGS(file, s, MakeFileSpec(name), ok, message, code);
+  if (!ok || code != 0) return false;
+  TMenuData held;
+  SettingsToMenuData(s, held);
+  return SameMenuData(held, data);
 }
 
 }  // namespace
@@ -74,7 +105,7 @@ std::string SettingsFileName(int argc, const char* const* argv) {
 
 TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_size,
                    TPaletteKind kind, const std::string& settings_file,
-                   const std::string& program_dir)
+                   const std::string& program_dir, bool settings_named)
     : TApplication(source, output, screen_size, kind), ProgramDir(program_dir) {
   // Every layout of the menu is made for 80 x 25.
   SetMinimumScreen({80, 25});
@@ -83,10 +114,10 @@ TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_si
   const auto& extra = kind == TPaletteKind::kColor ? kHelpColors : kHelpMono;
   Palette.insert(Palette.end(), extra.begin(), extra.end());
   double_delay = 10;
-  Start(settings_file);
+  Start(settings_file, settings_named);
 }
 
-void TMenuApp::Start(const std::string& settings_file) {
+void TMenuApp::Start(const std::string& settings_file, bool named) {
   TextFile file;
   SETTINGS s = DefaultSettings();
   bool ok = false;
@@ -96,13 +127,18 @@ void TMenuApp::Start(const std::string& settings_file) {
   if (!ok) s = DefaultSettings();
   SettingsToMenuData(s, Data);
   // Only a file that opened can have been rejected; an open that failed with
-  // error code 1 is no rejection. A missing file silently gives the defaults;
-  // one that is there but cannot be read is reported.
+  // error code 1 is no rejection. A missing NORK.INI silently gives the
+  // defaults; a missing file the user named, or one that is there but cannot
+  // be read, is reported.
   if (ok && code == 1) ErrorBox(*this, message);
-  if (!ok && code != ENOENT && code != 0) {
+  if (!ok && code == ENOENT && named) {
+    ErrorBox(*this, settings_file + " not found; the default settings are shown");
+  } else if (!ok && code != ENOENT && code != 0) {
     ErrorBox(*this, OpenFailureMessage(settings_file, code, message));
   }
   Saved = Data;
+  FileName = settings_file;
+  LoadedBytes = ok ? FileBytes(settings_file) : std::nullopt;
 }
 
 TPalette TMenuApp::GetPalette() const {
@@ -220,35 +256,50 @@ void TMenuApp::LoadIni() {
   if (code == 1) ErrorBox(*this, message);
   SettingsToMenuData(s, Data);
   Saved = Data;
+  FileName = *name;
+  LoadedBytes = FileBytes(*name);
 }
 
 bool TMenuApp::SaveIni() {
-  const auto name = RunFileSelect(*this, kSaveIniUse);
-  if (!name || !WriteSettingsFile(MakeFileSpec(WithIniExtension(*name)))) return false;
+  const auto chosen = RunFileSelect(*this, kSaveIniUse, FileName);
+  if (!chosen) return false;
+  const std::string name = WithIniExtension(*chosen);
+  if (!MayReplace(name) || !WriteSettingsFile(name)) return false;
   Saved = Data;
+  FileName = name;
+  LoadedBytes = FileBytes(name);
   return true;
 }
 
-bool TMenuApp::WriteSettingsFile(const FILE_SPEC& name) {
-  TextFile file;
-  bool ok = false;
-  int16_t code = 0;
-  Text132 message = BlankText();
-  OPEN_FILE(file, name, true, ok, code, message);
-  if (!ok) {
-    ErrorBox(*this, message);
+bool TMenuApp::MayReplace(const std::string& name) {
+  const auto bytes = FileBytes(name);
+  if (!bytes || bytes == LoadedBytes || HoldsSettings(name, Data)) return true;
+  return AskReplaceFile(*this, name);
+}
+
+bool TMenuApp::WriteSettingsFile(const std::string& name) {
+  if (name.empty()) {
+    ErrorBox(*this, "NO FILE SPECIFIED");
     return false;
   }
   SETTINGS s = DefaultSettings();
   MenuDataToSettings(Data, s);
-  WRITE_SETTINGS(file, s);
-  CLOSE_FILE(file, code);
-  if (code != 0) throw IoError("cannot close " + std::string(TextOf(name)));
+  // The new file takes the old one's place only when it was written whole.
+  ReplacingFile file;
+  if (file.Open(name) != 0) {
+    ErrorBox(*this, "CANNOT CREATE FILE " + name);
+    return false;
+  }
+  WRITE_SETTINGS(file.File(), s);
+  if (const int code = file.Commit(); code != 0) {
+    ErrorBox(*this, "CANNOT WRITE FILE " + name + ": " + std::strerror(code));
+    return false;
+  }
   return true;
 }
 
 void TMenuApp::StartExtraction() {
-  if (!WriteSettingsFile(MakeFileSpec("NORK.INI"))) return;
+  if (!MayReplace("NORK.INI") || !WriteSettingsFile("NORK.INI")) return;
   ExitStatus = 1;
   EndModal(cmQuit);
 }

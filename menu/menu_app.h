@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "menu/menu_data.h"
@@ -27,10 +28,12 @@ std::string SettingsFileName(int argc, const char* const* argv);
 class TMenuApp : public TApplication {
  public:
   // Reads the settings file (showing its message when its contents are
-  // rejected) before the program runs. program_dir is the program's own
-  // directory, where F1 looks for the help file after the current directory.
+  // rejected, or when a file the user named is not there) before the program
+  // runs. program_dir is the program's own directory, where F1 looks for the
+  // help file after the current directory.
   TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_size, TPaletteKind kind,
-           const std::string& settings_file, const std::string& program_dir = "");
+           const std::string& settings_file, const std::string& program_dir = "",
+           bool settings_named = false);
 
   void GetEvent(TEvent& event) override;
   TPalette GetPalette() const override;
@@ -45,7 +48,7 @@ class TMenuApp : public TApplication {
   TMenuData Saved;  // as last loaded, saved or set up at start
 
  private:
-  void Start(const std::string& settings_file);
+  void Start(const std::string& settings_file, bool named);
   // Runs one of the menu's own commands; false for any other command.
   bool RunCommand(uint16_t command);
   // Asks "SAVE CHANGES ?" when Data differs from Saved. True when the edited
@@ -58,10 +61,16 @@ class TMenuApp : public TApplication {
   bool SaveIni();
   void StartExtraction();
   void OpenHelp();
-  // Writes Data as a settings file; false (after the error box) when the file
-  // cannot be created.
-  bool WriteSettingsFile(const FILE_SPEC& name);
+  // Whether the settings may be written to `name`: it is not there, it is as
+  // it was loaded or saved, or it holds these very settings; otherwise the
+  // "REPLACE FILE ?" query decides.
+  bool MayReplace(const std::string& name);
+  // Writes Data as a settings file through a temporary, so a failure leaves
+  // the old file whole; false (after the error box) when that failed.
+  bool WriteSettingsFile(const std::string& name);
 
+  std::string FileName;  // the settings file last loaded or saved, or the one named at start
+  std::optional<std::string> LoadedBytes;  // its bytes then; none when it was not there
   int ExitStatus = 0;
   std::string ProgramDir;
   std::vector<uint8_t> Palette;

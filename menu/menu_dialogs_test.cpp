@@ -116,10 +116,10 @@ TEST(ErrorBox, ShowsTheMessageWithoutTrailingBlanksAndEndsOnEnter) {
 
 TEST(SaveChanges, EachButtonGivesItsCommand) {
   const std::pair<std::vector<uint16_t>, uint16_t> cases[] = {
-      {{kbEnter}, cmOK},  // Proceed has the focus
-      {{kbTab, kbEnter}, cmCancel},
-      {{kbTab, kbTab, kbEnter}, cmYes},
-      {{kbEsc}, cmCancel},
+      {{kbEnter}, cmYes},  // Save changes has the focus: Enter keeps the work
+      {{kbTab, kbEnter}, cmOK}, {{kbTab, kbTab, kbEnter}, cmCancel},
+      {{kbAlt('P')}, cmOK},     {{kbAlt('C')}, cmCancel},
+      {{kbAlt('S')}, cmYes},    {{kbEsc}, cmCancel},
   };
   for (const auto& [keys, result] : cases) {
     TScriptedEvents events;
@@ -127,6 +127,24 @@ TEST(SaveChanges, EachButtonGivesItsCommand) {
     for (uint16_t k : keys) events.Key(k);
     EXPECT_EQ(AskSaveChanges(app), result);
   }
+}
+
+TEST(ReplaceFile, OnlyReplaceAnswersYes) {
+  const std::pair<std::vector<uint16_t>, bool> cases[] = {
+      {{kbEnter}, false},  // Cancel has the focus: Enter keeps the file
+      {{kbEsc}, false},   {{kbAlt('C')}, false}, {{kbAlt('R')}, true}, {{kbTab, kbEnter}, true},
+  };
+  for (const auto& [keys, result] : cases) {
+    TScriptedEvents events;
+    RecordingApp app(events);
+    events.Then([&] { EXPECT_TRUE(ScreenHas(app, "NORK.INI exists and holds")); });
+    for (uint16_t k : keys) events.Key(k);
+    EXPECT_EQ(AskReplaceFile(app, "NORK.INI"), result);
+  }
+  // A long name keeps the box on the screen.
+  const auto box = MakeReplaceQuery(std::string(132, 'n'));
+  EXPECT_LE(box->GetBounds().b.x, 80);
+  EXPECT_GE(box->GetBounds().a.x, 0);
 }
 
 // Runs the Parameters dialog on data with the given keys.

@@ -8,6 +8,12 @@
 
 namespace nork {
 
+namespace {
+// The longest file name the replace query shows in full: its box stays on an
+// 80-column screen.
+constexpr size_t kMaxQueryText = 56;
+}  // namespace
+
 std::unique_ptr<TDialog> MakeErrorBox(const Text132& text) {
   const int length = static_cast<int>(TrimmedText(text).size());
   const int half = length / 2;
@@ -32,15 +38,44 @@ std::unique_ptr<TDialog> MakeSaveChangesQuery() {
   query->help_ctx = hcSaveChanges;
   query->Insert(std::make_unique<TStaticText>(TRect(6, 2, 46, 3),
                                               "You have made changes that will be lost."));
-  query->Insert(std::make_unique<TButton>(TRect(23, 4, 34, 6), "Proceed", cmOK, bfNormal));
-  query->Insert(std::make_unique<TButton>(TRect(37, 4, 47, 6), "Cancel", cmCancel, bfNormal));
-  query->Insert(std::make_unique<TButton>(TRect(4, 4, 20, 6), "Save changes", cmYes, bfNormal));
+  query->Insert(std::make_unique<TButton>(TRect(23, 4, 34, 6), "~P~roceed", cmOK, bfNormal));
+  query->Insert(std::make_unique<TButton>(TRect(37, 4, 47, 6), "~C~ancel", cmCancel, bfNormal));
+  // Enter keeps the work: the query opens on "Save changes".
+  auto* save = query->Insert(
+      std::make_unique<TButton>(TRect(4, 4, 20, 6), "~S~ave changes", cmYes, bfDefault));
+  query->SetCurrent(save);
   return query;
 }
 
 uint16_t AskSaveChanges(TApplication& app) {
   auto query = TApplication::ValidView(MakeSaveChangesQuery());
   return query ? app.ExecView(query.get()) : static_cast<uint16_t>(cmOK);
+}
+
+std::unique_ptr<TDialog> MakeReplaceQuery(std::string_view name) {
+  const std::string first = std::string(name.substr(0, kMaxQueryText)) + " exists and holds";
+  const std::string second = "other settings. Replace it?";
+  const int width = std::max(static_cast<int>(std::max(first.size(), second.size())) + 6, 36);
+  const int x1 = std::max(0, (80 - width) / 2);
+  auto query = std::make_unique<TDialog>(TRect(x1, 7, x1 + width, 15), "REPLACE FILE ?");
+  query->help_ctx = hcSaveChanges;
+  query->Insert(
+      std::make_unique<TStaticText>(TRect(3, 2, 3 + static_cast<int>(first.size()), 3), first));
+  query->Insert(
+      std::make_unique<TStaticText>(TRect(3, 3, 3 + static_cast<int>(second.size()), 4), second));
+  const int middle = width / 2;
+  query->Insert(std::make_unique<TButton>(TRect(middle - 14, 5, middle - 2, 7), "~R~eplace", cmYes,
+                                          bfNormal));
+  // Enter keeps the file on disk: the query opens on "Cancel".
+  auto* cancel = query->Insert(std::make_unique<TButton>(TRect(middle + 2, 5, middle + 12, 7),
+                                                         "~C~ancel", cmCancel, bfDefault));
+  query->SetCurrent(cancel);
+  return query;
+}
+
+bool AskReplaceFile(TApplication& app, std::string_view name) {
+  auto query = TApplication::ValidView(MakeReplaceQuery(name));
+  return query && app.ExecView(query.get()) == cmYes;
 }
 
 std::unique_ptr<TDialog> MakeAboutBox() {

@@ -1,5 +1,5 @@
 // The small dialogs every part of the menu uses: the error message box, the
-// "SAVE CHANGES ?" query and the About box.
+// "SAVE CHANGES ?" query, the "REPLACE FILE ?" query and the About box.
 #pragma once
 
 #include <memory>
@@ -21,9 +21,16 @@ inline void ErrorBox(TApplication& app, std::string_view text) {
 }
 
 std::unique_ptr<TDialog> MakeSaveChangesQuery();
-// cmOK ("Proceed"), cmCancel ("Cancel" or Esc) or cmYes ("Save changes");
-// cmOK when the query cannot be shown.
+// cmOK ("Proceed"), cmCancel ("Cancel" or Esc) or cmYes ("Save changes",
+// which has the focus); cmOK when the query cannot be shown.
 uint16_t AskSaveChanges(TApplication& app);
+
+// "REPLACE FILE ?": asks before a settings file that holds other settings is
+// written over. Enter and Esc keep the file.
+std::unique_ptr<TDialog> MakeReplaceQuery(std::string_view name);
+// True only after "Replace"; false after "Cancel", Esc, or when the query
+// cannot be shown.
+bool AskReplaceFile(TApplication& app, std::string_view name);
 
 std::unique_ptr<TDialog> MakeAboutBox();
 

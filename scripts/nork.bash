@@ -26,7 +26,7 @@ _nork_reply_lines() {
 
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run init help check xref graph locate filter"
+  local commands="menu run init set help check xref graph locate filter"
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -46,11 +46,43 @@ _nork() {
         # The first word of each line of the syntax list.
         mapfile -t COMPREPLY < <(compgen -W "$("${COMP_WORDS[0]}" init --list-syntaxes \
           2>/dev/null | cut -d' ' -f1)" -- "$cur")
+      elif [[ $prev == --modules-dir ]]; then
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       elif [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--syntax --force --list-syntaxes --help" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "--syntax --modules-dir --extract --omit --report \
+          --force --list-syntaxes --help" -- "$cur")
       else
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi
+      ;;
+    set)
+      # The key is the first word after set and its --settings FILE.
+      local key_at=2
+      [[ ${COMP_WORDS[2]-} == --settings ]] && key_at=4
+      if [[ $prev == --settings ]]; then
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -G "$cur*.[Ii][Nn][Ii]"; compgen -d -- "$cur")
+      elif ((COMP_CWORD == key_at)); then
+        mapfile -t COMPREPLY < <(compgen -W "syntax left-comment right-comment command-char \
+          end-string option-marker mode fault-correction destination report documents \
+          module-mode modules modules-dir --settings --help" -- "$cur")
+      else
+        case ${COMP_WORDS[key_at]-} in
+          syntax)
+            mapfile -t COMPREPLY < <(compgen -W "$("${COMP_WORDS[0]}" init --list-syntaxes \
+              2>/dev/null | cut -d' ' -f1)" -- "$cur")
+            ;;
+          mode) mapfile -t COMPREPLY < <(compgen -W "interactive auto debug helpful" -- "$cur") ;;
+          fault-correction) mapfile -t COMPREPLY < <(compgen -W "yes no" -- "$cur") ;;
+          destination) mapfile -t COMPREPLY < <(compgen -W "terminal file both none" -- "$cur") ;;
+          module-mode) mapfile -t COMPREPLY < <(compgen -W "omitted extracted" -- "$cur") ;;
+          report | documents | modules | modules-dir)
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            ;;
+        esac
       fi
       ;;
     locate)

@@ -1,6 +1,7 @@
 #include "settings/syntax_presets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 
 namespace nork {
@@ -59,11 +60,22 @@ bool SameSyntax(const SyntaxPreset& preset, const SETTINGS& s) {
          p.COMMAND_CHAR == s.COMMAND_CHAR;
 }
 
+std::string_view TrimBlanks(std::string_view line) {
+  constexpr std::string_view kBlanks = " \t\r\f\v";
+  const size_t first = line.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return line.substr(first, line.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace
 
-SyntaxGuess::SyntaxGuess(const SETTINGS& current) : counts_(std::size(kPresets), 0) {
+SyntaxGuess::SyntaxGuess() : SyntaxGuess(nullptr) {}
+
+SyntaxGuess::SyntaxGuess(const SETTINGS& current) : SyntaxGuess(&current) {}
+
+SyntaxGuess::SyntaxGuess(const SETTINGS* current) : counts_(std::size(kPresets), 0) {
   for (size_t i = 0; i < counts_.size(); ++i) {
-    if (SameSyntax(kPresets[i], current)) {
+    if (current != nullptr && SameSyntax(kPresets[i], *current)) {
       counts_[i] = -1;
     } else {
       first_characters_[static_cast<unsigned char>(kPresets[i].left[0])] = true;
@@ -105,6 +117,16 @@ const SyntaxPreset* FindSyntaxPreset(std::string_view name) {
     if (NamesPreset(preset, name)) return &preset;
   }
   return nullptr;
+}
+
+const SyntaxPreset* GuessSyntaxPreset(std::string_view text) {
+  SyntaxGuess guess;
+  while (!text.empty()) {
+    const size_t end = std::min(text.find('\n'), text.size());
+    guess.Look(TrimBlanks(text.substr(0, end)));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return guess.Best();
 }
 
 SETTINGS SettingsWithSyntax(const SyntaxPreset& preset) {

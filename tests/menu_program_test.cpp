@@ -66,12 +66,12 @@ TEST_F(MenuProgram, SaveChangesQueryCancelThenProceed) {
   ChangeASetting();
   tmux->Keys({"M-x"});
   ASSERT_TRUE(tmux->WaitFor("You have made changes that will be lost.")) << tmux->Screen();
-  tmux->Keys({"Tab", "Enter"});  // Cancel: the program keeps running
+  tmux->Keys({"M-c"});  // Cancel: the program keeps running
   ASSERT_TRUE(tmux->WaitForGone("SAVE CHANGES ?")) << tmux->Screen();
   ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
   tmux->Keys({"M-x"});
   ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
-  tmux->Keys({"Enter"});  // Proceed
+  tmux->Keys({"M-p"});  // Proceed
   EXPECT_EQ(tmux->WaitForExit(), 0);
   EXPECT_TRUE(Files().empty());
 }
@@ -85,7 +85,7 @@ TEST_F(MenuProgram, SaveChangesEndsTheProgramOnlyAfterASave) {
   auto save_changes = [&] {
     tmux->Keys({"M-x"});
     ASSERT_TRUE(tmux->WaitFor("SAVE CHANGES ?")) << tmux->Screen();
-    tmux->Keys({"Tab", "Tab", "Enter"});  // Save changes
+    tmux->Keys({"Enter"});  // Save changes has the focus
     ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
   };
   save_changes();
@@ -94,7 +94,7 @@ TEST_F(MenuProgram, SaveChangesEndsTheProgramOnlyAfterASave) {
   ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
 
   save_changes();
-  tmux->Keys({"M-s"});  // SAVE with an empty name
+  tmux->Keys({"BSpace", "M-s"});  // SAVE with an empty name
   ASSERT_TRUE(tmux->WaitFor("NO FILE SPECIFIED")) << tmux->Screen();
   tmux->Keys({"Enter"});
   ASSERT_TRUE(tmux->WaitForGone("Error Message")) << tmux->Screen();
@@ -109,6 +109,104 @@ TEST_F(MenuProgram, SaveChangesEndsTheProgramOnlyAfterASave) {
   tmux->Keys({"M-s"});
   EXPECT_EQ(tmux->WaitForExit(), 0) << tmux->Screen();
   EXPECT_EQ(Files(), std::vector<std::string>{"myproj.INI"});
+}
+
+// A settings file holding two documents, with the mode Auto.
+SETTINGS TwoDocuments() {
+  SETTINGS s = DefaultSettings();
+  s.MODE = MakeText("AUTO_MODE");
+  s.INPUT_COUNT = 2;
+  s.INPUT_FILES[0] = MakeFileSpec("one.txt");
+  s.INPUT_FILES[1] = MakeFileSpec("two.txt");
+  return s;
+}
+
+// A named file that is not there says so and shows the defaults; F9 then
+// asks before it replaces a NORK.INI that holds other settings, and Enter
+// keeps that file.
+TEST_F(MenuProgram, MissingNamedFileIsReportedAndF9AsksBeforeReplacing) {
+  const std::string kept = SettingsFileText(TwoDocuments());
+  dir.Write("NORK.INI", kept);
+  tmux = std::make_unique<TmuxSession>(dir.path().string(), std::string(NORK_MNU_PATH) + " nothere",
+                                       status.path().string());
+  ASSERT_TRUE(tmux->WaitFor("nothere.INI not found; the default settings are shown"))
+      << tmux->Screen();
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("Error Message")) << tmux->Screen();
+  tmux->Keys({"F9"});
+  ASSERT_TRUE(tmux->WaitFor("REPLACE FILE ?")) << tmux->Screen();
+  EXPECT_NE(tmux->Screen().find("NORK.INI exists and holds"), std::string::npos);
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("REPLACE FILE ?")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+  EXPECT_EQ(dir.Read("NORK.INI"), kept);
+  tmux->Keys({"F9"});
+  ASSERT_TRUE(tmux->WaitFor("REPLACE FILE ?")) << tmux->Screen();
+  tmux->Keys({"M-r"});
+  EXPECT_EQ(tmux->WaitForExit(), 1);
+  EXPECT_EQ(dir.Read("NORK.INI"), SettingsFileText(DefaultSettings()));
+  EXPECT_EQ(Files(), std::vector<std::string>{"NORK.INI"});  // no temporary left behind
+}
+
+// The loaded file, changed by another program while the menu ran, is not
+// replaced without a word either; a file that already holds the settings
+// shown is replaced without a question.
+TEST_F(MenuProgram, F9AsksOnlyWhenTheFileOnDiskHoldsOtherSettings) {
+  dir.Write("NORK.INI", SettingsFileText(TwoDocuments()));
+  Start();
+  SETTINGS other = TwoDocuments();
+  other.INPUT_COUNT = 1;
+  dir.Write("NORK.INI", SettingsFileText(other));
+  tmux->Keys({"F9"});
+  ASSERT_TRUE(tmux->WaitFor("REPLACE FILE ?")) << tmux->Screen();
+  tmux->Keys({"Escape"});
+  ASSERT_TRUE(tmux->WaitForGone("REPLACE FILE ?")) << tmux->Screen();
+  EXPECT_EQ(dir.Read("NORK.INI"), SettingsFileText(other));
+  dir.Write("NORK.INI", SettingsFileText(TwoDocuments()) + "\r\n");
+  tmux->Keys({"F9"});
+  EXPECT_EQ(tmux->WaitForExit(), 1) << tmux->Screen();
+  EXPECT_EQ(dir.Read("NORK.INI"), SettingsFileText(TwoDocuments()));
+}
+
+// F7 opens on the name line, filled with the loaded file's name: Enter saves
+// back to it without a question; another existing file asks first.
+TEST_F(MenuProgram, SaveOffersTheLoadedNameAndAsksBeforeReplacingAnother) {
+  dir.Write("PROJ.INI", SettingsFileText(TwoDocuments()));
+  const std::string other = SettingsFileText(DefaultSettings());
+  dir.Write("OTHER.INI", other);
+  Start("PROJ");
+  tmux->Keys({"F4"});
+  ASSERT_TRUE(tmux->WaitFor("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"d", "M-o"});  // Debug
+  ASSERT_TRUE(tmux->WaitForGone("PARAMETERS")) << tmux->Screen();
+  tmux->Keys({"F7"});
+  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor("PROJ.INI")) << tmux->Screen();
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("SAVE an INI-file")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+  EXPECT_NE(dir.Read("PROJ.INI").find("\r\nDEBUG_MODE"), std::string::npos);
+
+  tmux->Keys({"F7"});
+  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  tmux->Type("OTHER");  // typing replaces the offered name
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("REPLACE FILE ?")) << tmux->Screen();
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitForGone("REPLACE FILE ?")) << tmux->Screen();
+  EXPECT_EQ(dir.Read("OTHER.INI"), other);
+
+  tmux->Keys({"F7"});
+  ASSERT_TRUE(tmux->WaitFor("SAVE an INI-file")) << tmux->Screen();
+  tmux->Type("OTHER");
+  tmux->Keys({"Enter"});
+  ASSERT_TRUE(tmux->WaitFor("REPLACE FILE ?")) << tmux->Screen();
+  tmux->Keys({"M-r"});
+  ASSERT_TRUE(tmux->WaitForGone("REPLACE FILE ?")) << tmux->Screen();
+  ASSERT_TRUE(tmux->WaitFor(kStatusLine)) << tmux->Screen();
+  EXPECT_EQ(dir.Read("OTHER.INI"), dir.Read("PROJ.INI"));
+  tmux->Keys({"M-x"});  // saved: no query
+  EXPECT_EQ(tmux->WaitForExit(), 0);
 }
 
 // Enter in an input line presses the dialog's main button: OK in

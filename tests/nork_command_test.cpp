@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "settings/settings.h"
+#include "tests/support/engine_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tmux_session.h"
@@ -67,7 +69,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   EXPECT_TRUE(help.out.starts_with("Usage: nork [COMMAND [ARGUMENT...]]\n")) << help.out;
   for (const char* command :
        {"\n  nork menu [SETTINGS]\n", "\n  nork run [--lenient]", "\n  nork help [COMMAND]\n",
-        "\n  nork init [--syntax NAME]",
+        "\n  nork init [OPTION...] [DOCUMENT...]\n",
+        "\n  nork set [--settings FILE] KEY VALUE...\n",
         "\n  nork check [--settings FILE] [--strict] [--keep-tabs]\n",
         "\n  nork xref [--settings FILE] [--json]\n",
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
@@ -84,8 +87,13 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
   }
-  EXPECT_EQ(Nork(kNork, dir.path().string(), {"init", "--help"}).out,
-            Nork(kNork, dir.path().string(), {"help", "init"}).out);
+  for (const char* command : {"init", "menu"}) {
+    for (const char* option : {"--help", "-h"}) {
+      const ProgramResult r = Nork(kNork, dir.path().string(), {command, option});
+      EXPECT_EQ(r.status, 0) << command << " " << option;
+      EXPECT_EQ(r.out, Nork(kNork, dir.path().string(), {"help", command}).out);
+    }
+  }
 
   const ProgramResult version = Nork(kNork, dir.path().string(), {"--version"});
   EXPECT_EQ(version.status, 0);
@@ -160,7 +168,10 @@ TEST(NorkInit, EachSyntaxWritesSettingsThatTheEngineRuns) {
     if (*c.syntax) args.insert(args.begin() + 1, {"--syntax", c.syntax});
     const ProgramResult init = Nork(kNork, dir.path().string(), args);
     ASSERT_EQ(init.status, 0) << init.err;
-    EXPECT_EQ(init.err, "");
+    // Without --syntax the document's command lines choose it, and it is said.
+    EXPECT_EQ(init.err, *c.syntax ? ""
+                                  : "nork init: the documents' command lines are in the "
+                                    "pascal syntax: (*** NAME # OPTION ***)\n");
 
     const SETTINGS s = ReadSettingsFile(dir / "NORK.INI");
     EXPECT_EQ(TextOf(s.LEFT_COMMENT), c.left + "*");
@@ -233,6 +244,214 @@ TEST(NorkInit, KeepsAnExistingFileUnlessForced) {
   EXPECT_EQ(full.err, "nork init: CANNOT WRITE FILE NORK.INI (No space left on device)\n");
 }
 
+// Without --syntax, the documents' command lines choose the syntax, and the
+// choice is said; documents without command lines, or --syntax, keep the
+// default or the named one without a word.
+TEST(NorkInit, GuessesTheSyntaxFromTheDocuments) {
+  struct Case {
+    std::vector<std::string> args;  // after init
+    std::string document;
+    std::string said;  // on standard error
+    std::string left;  // LEFT_COMMENT written
+  };
+  const auto said = [](const std::string& name, const std::string& sample) {
+    return "nork init: the documents' command lines are in the " + name + " syntax: " + sample +
+           "\n";
+  };
+  const Case cases[] = {
+      {{"doc.txt"},
+       "  /*** Main # FILE \"x.c\" ***/  \r\nx\n/*** ENDOF ***/\n",
+       said("c", "/*** NAME # OPTION ***/"),
+       "/**"},
+      {{"doc.txt"}, "#** Main @ FILE \"x.sh\" **#\n", said("shell", "#** NAME @ OPTION **#"), "#*"},
+      {{"doc.txt"}, "<!--*** Main ***-->\n", said("html", "<!--** NAME # OPTION **-->"), "<!--*"},
+      {{"doc.txt"}, "--*** Main ***--\n", said("sql", "--** NAME # OPTION **--"), "--*"},
+      {{"doc.txt"}, ";*** Main ***;\n", said("lisp", ";** NAME # OPTION **;"), ";*"},
+      {{"doc.txt"}, "%*** Main ***%\n", said("tex", "%** NAME # OPTION **%"), "%*"},
+      {{"doc.txt"}, "!*** Main ***!\n", said("fortran", "!** NAME # OPTION **!"), "!*"},
+      {{"doc.txt"}, "(*** Main ***)\n", said("pascal", "(*** NAME # OPTION ***)"), "(**"},
+      // The syntax with the most command lines wins.
+      {{"doc.txt", "other.txt"},
+       "/*** A ***/\n/*** B ***/\n/*** ENDOF ***/\n(*** C ***)\n",
+       said("c", "/*** NAME # OPTION ***/"),
+       "/**"},
+      {{"doc.txt"}, "no command line here\n/* a comment */\n", "", "(**"},
+      {{"missing.txt"}, "", "nork init: warning: missing.txt does not exist yet\n", "(**"},
+      {{"--syntax", "sql", "doc.txt"}, "/*** Main ***/\n", "", "--*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    TempDir dir;
+    dir.Write("doc.txt", c.document);
+    dir.Write("other.txt", "(*** C ***)\n");
+    std::vector<std::string> args = {"init"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = Nork(kNork, dir.path().string(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_EQ(TextOf(ReadSettingsFile(dir / "NORK.INI").LEFT_COMMENT), c.left);
+  }
+}
+
+// The module directory, the module list and the report file.
+TEST(NorkInit, ModuleAndReportOptions) {
+  TempDir dir;
+  const ProgramResult r = Nork(
+      kNork, dir.path().string(),
+      {"init", "--extract", "a.c", "--modules-dir=gen/", "--extract=b.c", "--report", "r.rpt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  SETTINGS expected = DefaultSettings();
+  expected.MODULES_MODE = MakeText("EXTRACTED");
+  expected.MODULE_DIRECTORY = MakeFileSpec("gen/");
+  expected.MODULE_COUNT = 2;
+  expected.MODULES[0] = {MakeFileSpec("a.c"), MakeFileSpec("gen/")};
+  expected.MODULES[1] = {MakeFileSpec("b.c"), MakeFileSpec("gen/")};
+  expected.REPORT_FILE = MakeFileSpec("r.rpt");
+  expected.DESTINATION = MakeText("BOTH");
+  EXPECT_EQ(ReadSettingsFile(dir / "NORK.INI"), expected);
+
+  fs::remove(dir / "NORK.INI");
+  const ProgramResult omit = Nork(kNork, dir.path().string(), {"init", "--omit", "t.c"});
+  ASSERT_EQ(omit.status, 0) << omit.err;
+  const SETTINGS s = ReadSettingsFile(dir / "NORK.INI");
+  EXPECT_EQ(TrimmedText(s.MODULES_MODE), "OMITTED");
+  ASSERT_EQ(s.MODULE_COUNT, 1);
+  EXPECT_EQ(TextOf(s.MODULES[0].NAME), "t.c");
+  fs::remove(dir / "NORK.INI");
+
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } refused[] = {
+      {{"--extract", "a.c", "--omit", "b.c"}, "--extract and --omit do not go together"},
+      {{"--modules-dir"}, "--modules-dir needs a DIR"},
+      {{"--report", ""}, "report: a report file name is empty"},
+      {{"--modules-dir", "-out/"}, "modules-dir: '-out/': a name that starts with '-' ends"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {"init"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult bad = Nork(kNork, dir.path().string(), args);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_TRUE(bad.err.starts_with("nork init: " + c.error)) << bad.err;
+    EXPECT_FALSE(dir.Exists("NORK.INI"));
+  }
+}
+
+// nork set changes the one setting and keeps every other: the file reads
+// back as the first one with that change.
+TEST(NorkSet, ChangesOneSettingAndKeepsTheRest) {
+  SETTINGS start = DefaultSettings();
+  start.INPUT_COUNT = 2;
+  start.INPUT_FILES[0] = MakeFileSpec("one.txt");
+  start.INPUT_FILES[1] = MakeFileSpec("two.txt");
+  start.MODULE_DIRECTORY = MakeFileSpec("gen/");
+  start.REPORT_FILE = MakeFileSpec("run.rpt");
+  const struct {
+    std::vector<std::string> args;  // after set
+    std::function<void(SETTINGS&)> change;
+  } cases[] = {
+      {{"mode", "auto"}, [](SETTINGS& s) { s.MODE = MakeText("AUTO_MODE"); }},
+      {{"mode", "DEBUG_MODE"}, [](SETTINGS& s) { s.MODE = MakeText("DEBUG_MODE"); }},
+      {{"fault-correction", "no"}, [](SETTINGS& s) { s.FAULT_CORRECTION = false; }},
+      {{"destination", "both"}, [](SETTINGS& s) { s.DESTINATION = MakeText("BOTH"); }},
+      {{"report", "other.rpt"}, [](SETTINGS& s) { s.REPORT_FILE = MakeFileSpec("other.rpt"); }},
+      {{"modules-dir", "out/"}, [](SETTINGS& s) { s.MODULE_DIRECTORY = MakeFileSpec("out/"); }},
+      {{"modules-dir", ""}, [](SETTINGS& s) { s.MODULE_DIRECTORY = MakeFileSpec(""); }},
+      {{"documents", "three.txt"},
+       [](SETTINGS& s) {
+         s.INPUT_COUNT = 1;
+         s.INPUT_FILES[0] = MakeFileSpec("three.txt");
+       }},
+      {{"documents"}, [](SETTINGS& s) { s.INPUT_COUNT = 0; }},
+      {{"module-mode", "extracted"}, [](SETTINGS& s) { s.MODULES_MODE = MakeText("EXTRACTED"); }},
+      {{"modules", "a.c", "b.c"},
+       [](SETTINGS& s) {
+         s.MODULE_COUNT = 2;
+         s.MODULES[0] = {MakeFileSpec("a.c"), MakeFileSpec("gen/")};
+         s.MODULES[1] = {MakeFileSpec("b.c"), MakeFileSpec("gen/")};
+       }},
+      {{"syntax", "c"},
+       [](SETTINGS& s) {
+         s.LEFT_COMMENT = MakeTextLine("/**");
+         s.RIGHT_COMMENT = MakeTextLine("**/");
+       }},
+      {{"left-comment", "{"}, [](SETTINGS& s) { s.LEFT_COMMENT = MakeTextLine("{*"); }},
+      {{"command-char", "$"},
+       [](SETTINGS& s) {
+         s.COMMAND_CHAR = '$';
+         s.LEFT_COMMENT = MakeTextLine("(*$");
+         s.RIGHT_COMMENT = MakeTextLine("$*)");
+       }},
+      {{"end-string", "END"}, [](SETTINGS& s) { s.END_STRING = MakeTextLine("END"); }},
+      {{"option-marker", "@"}, [](SETTINGS& s) { s.OPTION_MARKER = '@'; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    TempDir dir;
+    dir.Write("NORK.INI", SettingsFileText(start));
+    std::vector<std::string> args = {"set"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = Nork(kNork, dir.path().string(), args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    SETTINGS expected = start;
+    c.change(expected);
+    EXPECT_EQ(ReadSettingsFile(dir / "NORK.INI"), expected);
+  }
+}
+
+// A refused change writes nothing: the file stays byte for byte.
+TEST(NorkSet, RefusesAndLeavesTheFileAlone) {
+  const std::string good = SettingsFileText(DefaultSettings());
+  SETTINGS many = DefaultSettings();
+  const std::string too_many = [&] {
+    std::string text = SettingsFileText(many);
+    std::string names;
+    for (int i = 0; i < 65; ++i) names += "d" + std::to_string(i) + ".txt\r\n";
+    const std::string mark = "------------ MODULES";
+    return text.insert(text.find(mark), names);
+  }();
+  const struct {
+    std::string file;  // NORK.INI's bytes; empty: no file
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {good, {"colour", "red"}, "nork set: unknown setting 'colour'\nUsage: "},
+      {good, {"mode", "fast"}, "nork set: mode: 'fast' is not one of interactive, auto, debug"},
+      {good, {"mode", "auto", "debug"}, "nork set: mode takes one value"},
+      {good, {"mode"}, "nork set: mode takes one value"},
+      {good, {}, "nork set: which setting?"},
+      {good,
+       {"option-marker", "*"},
+       "nork set: option-marker: the settings would fail their checks"},
+      {good, {"left-comment", "0123456789"}, "nork set: left-comment: '0123456789' is not 1 to 9"},
+      {good, {"syntax", "cobol"}, "nork set: syntax: unknown syntax 'cobol'"},
+      {good, {"documents", "-x.txt"}, "nork set: documents: '-x.txt': a name that starts with"},
+      {"",
+       {"mode", "auto"},
+       "nork set: cannot read the settings file NORK.INI: No such file or directory; run nork "
+       "init to write one\n"},
+      {"not a settings file\r\n", {"mode", "auto"}, "nork set: NORK.INI fails the settings checks"},
+      {too_many, {"mode", "auto"}, "nork set: NORK.INI lists more documents or modules"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir dir;
+    if (!c.file.empty()) dir.Write("NORK.INI", c.file);
+    std::vector<std::string> args = {"set"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = Nork(kNork, dir.path().string(), args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.starts_with(c.error)) << r.err;
+    if (c.file.empty())
+      EXPECT_FALSE(dir.Exists("NORK.INI"));
+    else
+      EXPECT_EQ(dir.Read("NORK.INI"), c.file);
+  }
+}
+
 // The completion function in bash: COMP_WORDS and COMP_CWORD as bash sets
 // them, COMPREPLY one entry a line, sorted.
 TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
@@ -250,7 +469,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{""},
                 "",
                 "--help\n--version\ncheck\nfilter\ngraph\nhelp\ninit\nlocate\nmenu\n"
-                "run\nxref\n"},
+                "run\nset\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
            Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
@@ -258,6 +477,11 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"init", "--f"}, "", "--force\n"},
            Case{{"init", "--syntax", "s"}, "", "shell\nsql\n"},
            Case{{"init", "--syntax", "c", "d"}, "", "doc.txt\n"},
+           Case{{"init", "--modules-dir", ""}, "", "sub\n"},
+           Case{{"set", "mo"}, "", "mode\nmodule-mode\nmodules\nmodules-dir\n"},
+           Case{{"set", "mode", "d"}, "", "debug\n"},
+           Case{{"set", "--settings", "A.INI", "syntax", "s"}, "", "shell\nsql\n"},
+           Case{{"set", "documents", "a", "d"}, "", "doc.txt\n"},
            Case{{"locate", ""}, "", "fib.c\nsrc/main file.c\nsrc/util.c\n"},
            Case{{"locate", "src/m"}, "", "src/main file.c\n"},
            Case{{"locate", "src/u"}, "sub", "src/util.c\n"},

@@ -44,9 +44,12 @@ TEST_F(PackageTest, HoldsTheProgramsDataManualPagesAndCompletion) {
             "nork_2.1_" + arch.substr(0, arch.size() - 1) + ".deb");
 
   const ProgramResult fields =
-      Shell(".", "dpkg-deb --field '" + deb_ + "' Package Version Depends");
+      Shell(".", "dpkg-deb --field '" + deb_ + "' Package Version Recommends Suggests Depends");
   ASSERT_EQ(fields.status, 0) << fields.err;
-  EXPECT_TRUE(fields.out.starts_with("Package: nork\nVersion: 2.1\nDepends: ")) << fields.out;
+  EXPECT_TRUE(
+      fields.out.starts_with("Package: nork\nVersion: 2.1\nRecommends: bash-completion\n"
+                             "Suggests: graphviz\nDepends: "))
+      << fields.out;
   // The libraries of the menu and of nork-tool, found by dpkg-shlibdeps.
   for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libncurses", "libtinfo6 (>= "}) {
     EXPECT_NE(fields.out.find(library), std::string::npos) << fields.out;
@@ -80,6 +83,15 @@ TEST_F(PackageTest, HoldsTheProgramsDataManualPagesAndCompletion) {
       {"./usr/share/bash-completion/completions/nork", data},
       {"./usr/share/doc/nork/copyright", data},
       {"./usr/share/doc/nork/changelog.gz", data},
+      {"./usr/share/doc/nork/README.md", data},
+      {"./usr/share/doc/nork/examples/c/NORK.INI", data},
+      {"./usr/share/doc/nork/examples/c/fibonacci.txt", data},
+      {"./usr/share/doc/nork/examples/make/Makefile", data},
+      {"./usr/share/doc/nork/examples/make/NORK.INI", data},
+      {"./usr/share/doc/nork/examples/pascal/NORK.INI", data},
+      {"./usr/share/doc/nork/examples/pascal/primes.txt", data},
+      {"./usr/share/doc/nork/examples/tutorial/NORK.INI", data},
+      {"./usr/share/doc/nork/examples/tutorial/greet.txt", data},
   };
   if (NORK_LINTIAN_OVERRIDES) expected["./usr/share/lintian/overrides/nork"] = data;
   EXPECT_EQ(files, expected);
@@ -116,6 +128,15 @@ TEST_F(PackageTest, InstalledCommandInitsAndRuns) {
   EXPECT_NE(run.out.find("Generating file:  fib.c\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Unknown option \"BOLD\" ignored;"), std::string::npos) << run.out;
   EXPECT_TRUE(work.Exists("fib.c"));
+
+  // The examples the README names run from the installed copy as they are.
+  TempDir copy;
+  fs::copy(root / "usr/share/doc/nork/examples/c", copy.path());
+  const ProgramResult example = Shell(copy.path().string(), "'" + nork + "' run");
+  EXPECT_EQ(example.status, 0) << example.out << example.err;
+  EXPECT_TRUE(copy.Exists("fib.c"));
+  EXPECT_EQ(TempDir::ReadFile(root / "usr/share/doc/nork/README.md"),
+            TempDir::ReadFile(kSource + "/README.md"));
 
   const ProgramResult completion =
       Shell(".", "bash -c \". '" + root / "usr/share/bash-completion/completions/nork" +

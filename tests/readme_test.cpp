@@ -218,6 +218,19 @@ TEST(Readme, HasExamples) {
   EXPECT_GE(ReadmeExamples().size(), 1u);
 }
 
+// The packages the README lists are the ones .ci/run installs: the lines of
+// .ci/packages that are no comment, on one indented line.
+TEST(Readme, ListsThePackagesCiInstalls) {
+  std::istringstream list(ReadText(fs::path(kSource) / ".ci/packages"));
+  std::string packages;
+  for (std::string line; std::getline(list, line);) {
+    if (!line.empty() && !line.starts_with('#')) packages += (packages.empty() ? "" : " ") + line;
+  }
+  ASSERT_FALSE(packages.empty());
+  const std::string readme = ReadText(fs::path(kSource) / "README.md");
+  EXPECT_NE(readme.find("\n    " + packages + "\n"), std::string::npos) << packages;
+}
+
 // The example of the manual page: the lines between .nf and .fi.
 TEST(ManualPage, ExampleWritesItsModule) {
   const std::string page = ReadText(fs::path(kSource) / "scripts/nork.1");

@@ -1,15 +1,16 @@
 // nork init: writes the settings file NORK.INI of the current directory,
 // naming the documents, in the command-line syntax of a chosen language.
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "settings/file_access.h"
 #include "settings/settings.h"
 #include "settings/syntax_presets.h"
+#include "tool/settings_edit.h"
 #include "tool/tool_command.h"
 
 namespace nork {
@@ -20,10 +21,14 @@ namespace fs = std::filesystem;
 constexpr const char* kSettingsFile = "NORK.INI";
 
 struct InitRequest {
-  const SyntaxPreset* syntax = &SyntaxPresets().front();
+  const SyntaxPreset* syntax = nullptr;  // none given: guessed from the documents
   bool force = false;
   bool list = false;
   std::vector<std::string> documents;
+  // Settings beyond the syntax and the documents, as nork set names them, in
+  // the order they are applied.
+  std::vector<std::pair<std::string, std::vector<std::string>>> settings;
+  std::vector<std::string> extract, omit;
 };
 
 // A command line of the preset, as a sample: "(*** NAME # OPTION ***)".
@@ -50,20 +55,21 @@ int ListSyntaxes() {
   return 0;
 }
 
-// Why the settings file cannot hold this document's name as it is; empty when it can.
-std::string DocumentProblem(const std::string& name) {
-  if (name.empty()) return "a document name is empty";
-  const std::string quoted = "'" + name + "': ";
-  if (name.size() > static_cast<size_t>(kFieldWidth))
-    return quoted + "a document name has at most " + std::to_string(kFieldWidth) + " characters";
-  if (name.find_first_of("\r\n") != std::string::npos)
-    return quoted + "a document name cannot hold a line end";
-  // The reader ends the list of documents at a line that starts with '-'
-  // and drops the blanks at the end of a line.
-  if (name.front() == '-')
-    return quoted + "a name that starts with '-' ends the list; write ./" + name;
-  if (name.back() == ' ') return quoted + "a document name cannot end with a blank";
-  return "";
+// The option's value: the next argument, or the text after '='.
+std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
+                                       std::string_view option, std::string_view what,
+                                       std::string& problem) {
+  const std::string& arg = args[i];
+  if (arg == option) {
+    if (i + 1 == args.size()) {
+      problem = std::string(option) + " needs " + std::string(what);
+      return std::nullopt;
+    }
+    return args[++i];
+  }
+  const std::string with_equals = std::string(option) + "=";
+  if (arg.starts_with(with_equals)) return arg.substr(with_equals.size());
+  return std::nullopt;
 }
 
 // Reads the arguments into request; a message when they are not usable.
@@ -72,51 +78,81 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& args,
   bool options = true;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    std::optional<std::string> syntax;
-    if (options && arg == "--") {
-      options = false;
-    } else if (options && arg == "--syntax") {
-      if (i + 1 == args.size()) return "--syntax needs a NAME";
-      syntax = args[++i];
-    } else if (options && arg.starts_with("--syntax=")) {
-      syntax = arg.substr(9);
-    } else if (options && (arg == "--force" || arg == "-f")) {
-      request.force = true;
-    } else if (options && arg == "--list-syntaxes") {
-      request.list = true;
-    } else if (options && arg.starts_with("-") && arg != "-") {
-      return "unknown option '" + arg + "'";
-    } else if (const std::string problem = DocumentProblem(arg); !problem.empty()) {
-      return problem;
-    } else {
+    std::string problem;
+    auto value = [&](std::string_view option, std::string_view what) {
+      return OptionValue(args, i, option, what, problem);
+    };
+    if (!options) {
+      if (const std::string p = FileNameProblem(arg, "a document name"); !p.empty()) return p;
       request.documents.push_back(arg);
-    }
-    if (syntax) {
+    } else if (arg == "--") {
+      options = false;
+    } else if (const auto syntax = value("--syntax", "a NAME")) {
       request.syntax = FindSyntaxPreset(*syntax);
       if (request.syntax == nullptr)
         return "unknown syntax '" + *syntax + "'; choose one of " + PresetNames();
+    } else if (const auto dir = value("--modules-dir", "a DIR")) {
+      request.settings.push_back({"modules-dir", {*dir}});
+    } else if (const auto report = value("--report", "a FILE")) {
+      request.settings.push_back({"report", {*report}});
+      request.settings.push_back({"destination", {"both"}});
+    } else if (const auto module = value("--extract", "a MODULE")) {
+      request.extract.push_back(*module);
+    } else if (const auto module = value("--omit", "a MODULE")) {
+      request.omit.push_back(*module);
+    } else if (!problem.empty()) {
+      return problem;
+    } else if (arg == "--force" || arg == "-f") {
+      request.force = true;
+    } else if (arg == "--list-syntaxes") {
+      request.list = true;
+    } else if (arg.starts_with("-") && arg != "-") {
+      return "unknown option '" + arg + "'";
+    } else if (const std::string p = FileNameProblem(arg, "a document name"); !p.empty()) {
+      return p;
+    } else {
+      request.documents.push_back(arg);
     }
+    if (!problem.empty()) return problem;
   }
   if (request.documents.size() > static_cast<size_t>(kMaxInputFiles))
     return "at most " + std::to_string(kMaxInputFiles) + " documents";
+  if (!request.extract.empty() && !request.omit.empty())
+    return "--extract and --omit do not go together";
+  // The module list comes after the module directory, which its entries take.
+  if (!request.extract.empty()) {
+    request.settings.push_back({"module-mode", {"extracted"}});
+    request.settings.push_back({"modules", request.extract});
+  } else if (!request.omit.empty()) {
+    request.settings.push_back({"modules", request.omit});
+  }
   return std::nullopt;
 }
 
-// Writes s to the settings file; false after a message when that failed.
-bool WriteSettingsFile(const SETTINGS& s) {
-  TextFile file;
-  bool ok = false;
-  int16_t code = 0;
-  Text132 message = BlankText();
-  OPEN_FILE(file, MakeFileSpec(kSettingsFile), true, ok, code, message);
-  if (ok) {
-    WRITE_SETTINGS(file, s);
-    CLOSE_FILE(file, code);
-    if (code == 0) return true;
-    message = MakeText(std::string("CANNOT WRITE FILE ") + kSettingsFile);
+// The text of the documents that can be read, for the syntax guess.
+std::string DocumentsText(const std::vector<std::string>& documents) {
+  std::string text;
+  for (const std::string& name : documents) {
+    std::error_code error;
+    if (!fs::is_regular_file(name, error)) continue;
+    std::ifstream in(name, std::ios::binary);
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    text += '\n';
   }
-  std::cerr << "nork init: " << TrimmedText(message) << " (" << std::strerror(code) << ")\n";
-  return false;
+  return text;
+}
+
+// The syntax asked for; otherwise the one the documents' command lines are
+// written in, said on standard error with the other notes; otherwise the
+// default.
+const SyntaxPreset& ChooseSyntax(const InitRequest& request) {
+  if (request.syntax != nullptr) return *request.syntax;
+  if (const SyntaxPreset* guess = GuessSyntaxPreset(DocumentsText(request.documents))) {
+    std::cerr << "nork init: the documents' command lines are in the " << guess->name
+              << " syntax: " << SampleCommandLine(*guess) << "\n";
+    return *guess;
+  }
+  return SyntaxPresets().front();
 }
 
 int RunInit(const std::vector<std::string>& args) {
@@ -125,21 +161,27 @@ int RunInit(const std::vector<std::string>& args) {
     return ToolUsageError(kInitCommand, *problem);
   }
   if (request.list) return ListSyntaxes();
+  SETTINGS s = SettingsWithSyntax(SyntaxPresets().front());
+  for (const auto& [key, values] : request.settings) {
+    if (const auto problem = ApplySetting(s, key, values))
+      return ToolUsageError(kInitCommand, *problem);
+  }
   std::error_code error;
   if (!request.force && fs::exists(fs::symlink_status(kSettingsFile, error))) {
     std::cerr << "nork init: " << kSettingsFile
               << " exists already; nothing written (--force overwrites it)\n";
     return 1;
   }
-  SETTINGS s = SettingsWithSyntax(*request.syntax);
+  const std::string syntax(ChooseSyntax(request).name);
+  ApplySetting(s, "syntax", std::vector<std::string>{syntax});
   s.INPUT_COUNT = static_cast<int16_t>(request.documents.size());
   for (size_t i = 0; i < request.documents.size(); ++i) {
     s.INPUT_FILES[i] = MakeFileSpec(request.documents[i]);
     if (!fs::exists(request.documents[i], error))
       std::cerr << "nork init: warning: " << request.documents[i] << " does not exist yet\n";
   }
-  if (!WriteSettingsFile(s)) return 2;
-  if (request.syntax->name == "c") {
+  if (!WriteSettingsFileWhole(kSettingsFile, s, "nork init")) return 2;
+  if (syntax == "c") {
     std::cout << "nork init: C and C++ modules get #line directives, so that compilers and\n"
                  "debuggers name the documents' lines: with LINENUMBER on a main stub, or\n"
                  "for every such module with nork run --line-directives.\n";
@@ -151,18 +193,29 @@ int RunInit(const std::vector<std::string>& args) {
 
 const ToolCommand kInitCommand = {
     "init",
-    "[--syntax NAME] [--force] [DOCUMENT...]",
+    "[OPTION...] [DOCUMENT...]",
     "write NORK.INI here, naming the documents, in the syntax of a language",
     "Writes the settings file NORK.INI in the current directory: the default\n"
     "settings, the comment brackets of the chosen language, and the DOCUMENTs\n"
-    "to scan, in this order. The menu (nork menu) edits it further.\n"
+    "to scan, in this order. nork set changes one setting later; the menu\n"
+    "(nork menu) edits them all.\n"
     "\n"
-    "  --syntax NAME     the language of the command lines: pascal (the\n"
-    "                    default, (*** NAME ***)), c (/*** NAME ***/) and others;\n"
-    "                    with c, nork init tells how C and C++ modules get #line\n"
-    "                    directives (LINENUMBER, nork run --line-directives)\n"
-    "  -f, --force       overwrite an existing NORK.INI\n"
-    "  --list-syntaxes   list the syntaxes and exit\n"
+    "  --syntax NAME       the language of the command lines: pascal ((*** NAME ***)),\n"
+    "                      c (/*** NAME ***/) and others. Without it, the syntax\n"
+    "                      whose command lines the DOCUMENTs hold (said on\n"
+    "                      standard error), else pascal. With c, nork init tells\n"
+    "                      how C and C++ modules get #line directives (LINENUMBER,\n"
+    "                      nork run --line-directives)\n"
+    "  --modules-dir DIR   write the modules into DIR (ending with /)\n"
+    "  --extract MODULE    write only the listed modules (FILE values; repeat\n"
+    "                      the option for each, at most 10)\n"
+    "  --omit MODULE       write every module but the listed ones\n"
+    "  --report FILE       write the run report to FILE as well as the terminal\n"
+    "  -f, --force         overwrite an existing NORK.INI\n"
+    "  --list-syntaxes     list the syntaxes and exit\n"
+    "\n"
+    "The file is written under a temporary name and takes the place of an old\n"
+    "one only when it is whole.\n"
     "\n"
     "Exit status: 0 written, 1 NORK.INI exists already (nothing written),\n"
     "2 usage error or a file that cannot be written.\n",

@@ -23,6 +23,7 @@ struct ToolCommand {
 int ToolUsageError(const ToolCommand& command, std::string_view message);
 
 extern const ToolCommand kInitCommand;
+extern const ToolCommand kSetCommand;
 extern const ToolCommand kCheckCommand;
 extern const ToolCommand kXrefCommand;
 extern const ToolCommand kGraphCommand;
