@@ -70,7 +70,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         "\n  nork init [--syntax NAME]", "\n  nork check [--settings FILE] [--strict]\n",
         "\n  nork xref [--settings FILE] [--json]\n",
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
-        "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n"}) {
+        "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n",
+        "\n  nork stitch [--dry-run] [--settings FILE] [--map FILE] [MODULE...]\n"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
@@ -78,7 +79,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
 
   // The help of one command, whether the script or nork-tool runs it.
   for (const char* command :
-       {"menu", "run", "help", "init", "check", "xref", "graph", "locate", "filter"}) {
+       {"menu", "run", "help", "init", "check", "xref", "graph", "locate", "filter", "stitch"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
@@ -249,7 +250,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{""},
                 "",
                 "--help\n--version\ncheck\nfilter\ngraph\nhelp\ninit\nlocate\nmenu\n"
-                "run\nxref\n"},
+                "run\nstitch\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
            Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
@@ -267,6 +268,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"graph", "--s"}, "", "--settings\n--svg\n"},
            Case{{"filter", "-"}, "", "--help\n--map\n"},
            Case{{"locate", "--"}, "", "--help\n--map\n"},
+           Case{{"stitch", "--"}, "", "--dry-run\n--help\n--map\n--settings\n"},
+           Case{{"stitch", "src/"}, "", "src/main file.c\nsrc/util.c\n"},
        }) {
     std::string words = "'" + kNork + "'";
     for (const std::string& w : c.words) words += " '" + w + "'";

@@ -20,7 +20,8 @@ namespace {
 
 // Adding a subcommand: one entry here.
 const ToolCommand* const kCommands[] = {
-    &kInitCommand, &kCheckCommand, &kXrefCommand, &kGraphCommand, &kLocateCommand, &kFilterCommand,
+    &kInitCommand,   &kCheckCommand,  &kXrefCommand,   &kGraphCommand,
+    &kLocateCommand, &kFilterCommand, &kStitchCommand,
 };
 
 const ToolCommand* FindCommand(std::string_view name) {

@@ -28,10 +28,17 @@ struct MapRun {
   int32_t document_line = 0;
   int32_t shift = 0;
   std::string stub;  // the stub whose lines they are, as spelled
+  // Recorded, not written to the file: the expansion of the stub in the
+  // module that the lines belong to (see ModuleMap::around).
+  int32_t expansion = -1;
 };
 
 inline constexpr std::string_view kMadeCommand = "command";        // a copied command line
 inline constexpr std::string_view kMadeLineNumber = "linenumber";  // a line-number comment
+
+// Where a copied command line stands in its stub: the stub's own command line
+// that opens it, an open slot's command line, or the END line that closes it.
+enum class MadeRole { kOpens, kSlot, kCloses };
 
 // Module lines that the engine made itself; document and document_line name
 // the command line they copy or stand for.
@@ -42,6 +49,9 @@ struct MadeRun {
   std::string document;
   int32_t document_line = 0;
   std::string stub;
+  // Recorded, not written to the file: as in MapRun, and the line's role.
+  int32_t expansion = -1;
+  MadeRole role = MadeRole::kOpens;
 };
 
 struct ModuleMap {
@@ -49,6 +59,10 @@ struct ModuleMap {
   int64_t lines = 0;
   std::vector<MapRun> runs;
   std::vector<MadeRun> made;
+  // Recorded, not written to the file: the expansions of stubs in the module
+  // in the order they began; around[e] is the expansion that expansion e
+  // stands in (the one whose slot it fills), -1 for the main stub's.
+  std::vector<int32_t> around;
 };
 
 struct SourceMap {
@@ -65,6 +79,9 @@ void MapBeginModule();
 // `first_line`; a command segment is a copy the engine made.
 void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift, const STUB& stub);
 void MapLineNumber(int64_t line, const STUB& stub);
+// The expansion of a stub begins and ends; the lines between belong to it.
+void MapEnterStub();
+void MapLeaveStub();
 // Keeps the module's record once the module is in place.
 void MapEndModule(std::string_view path, int64_t lines);
 // The modules recorded since recording was switched on.

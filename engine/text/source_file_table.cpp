@@ -37,6 +37,9 @@ Table g_table;
 std::array<bool, 256> g_blank_chars{};
 TextFile g_source;
 ReplacingFile g_module;
+// While modules are captured: all of them, and the one being written.
+std::map<std::string, std::string>* g_captured = nullptr;
+std::string* g_capture = nullptr;
 
 void SetUpBlankChars() {
   g_blank_chars.fill(false);
@@ -179,11 +182,20 @@ int16_t FT_CLOSE_SOURCE() {
 int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
   g_module.Abandon();
   if (spec.length <= 0) return ENOENT;
+  if (g_captured != nullptr) {
+    g_capture = &(*g_captured)[std::string(TextOf(spec))];
+    g_capture->clear();
+    return 0;
+  }
   const int code = g_module.Open(std::string(TextOf(spec)));
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
 
 int16_t FT_CLOSE_MODULE() {
+  if (g_capture != nullptr) {
+    g_capture = nullptr;
+    return 0;
+  }
   // Module lines wait in a buffer: a write that fails only when the buffer
   // goes out at the close stops the run like any other failed module write.
   TextFile& file = g_module.File();
@@ -196,7 +208,14 @@ int16_t FT_CLOSE_MODULE() {
 }
 
 void FT_ABANDON_MODULE() {
+  g_capture = nullptr;
   g_module.Abandon();
+}
+
+void FT_CAPTURE_MODULES(std::map<std::string, std::string>* modules) {
+  g_module.Abandon();
+  g_captured = modules;
+  g_capture = nullptr;
 }
 
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
@@ -210,6 +229,14 @@ void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t t
       ReportTerminal(text);
       break;
     case kTargetModule:
+      if (g_capture != nullptr) {
+        // WRITE_LINE's bytes: the indentation's blanks, the text, a line feed.
+        const int16_t total = static_cast<int16_t>(indent + extra);
+        g_capture->append(total > 0 ? static_cast<size_t>(total) : 0, ' ');
+        g_capture->append(text);
+        *g_capture += '\n';
+        break;
+      }
       WRITE_LINE(g_module.File(), text, static_cast<int16_t>(indent + extra));
       break;
     case kTargetReport:

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "settings/text_types.h"
@@ -59,6 +61,11 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec);
 int16_t FT_CLOSE_MODULE();
 // Removes the temporary module file of an expansion that was cut short.
 void FT_ABANDON_MODULE();
+// Module capture, for programs that compare modules instead of writing them:
+// while `modules` is set, FT_OPEN_MODULE opens no file, every module line goes
+// to the end of (*modules)[path] exactly as it would go to the file, and
+// FT_CLOSE_MODULE succeeds. nullptr writes module files again.
+void FT_CAPTURE_MODULES(std::map<std::string, std::string>* modules);
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
 // FT_PUT_LN for the characters and indent of a line that is not in a record.
 void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t target);
