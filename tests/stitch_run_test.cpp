@@ -137,6 +137,17 @@ void ExpectStitch(const TempDir& dir, const Case& c, const std::string& document
   for (const auto& [module, bytes] : edited) EXPECT_EQ(dir.Read(module), bytes) << module;
 }
 
+// Each case in a fresh directory with `document` after nork run.
+void ExpectStitches(const std::string& document, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteProgram(dir, document);
+    ASSERT_EQ(Nork(dir.path().string(), {"run"}).status, 0);
+    ExpectStitch(dir, c, document);
+  }
+}
+
 TEST(NorkStitch, PlacesEditsInTheirStubsOrRefusesChangingNothing) {
   const std::vector<Case> cases = {
       {"one changed line",
@@ -209,13 +220,40 @@ TEST(NorkStitch, PlacesEditsInTheirStubsOrRefusesChangingNothing) {
        "",
        "m.c:1: lines before the copy of the command line prog.txt:3 cannot be placed"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    WriteProgram(dir, kDocument);
-    ASSERT_EQ(Nork(dir.path().string(), {"run"}).status, 0);
-    ExpectStitch(dir, c, kDocument);
-  }
+  ExpectStitches(kDocument, cases);
+}
+
+// Main with COMMENT OFF: two twins Outer at column 2, the first of which
+// ends with the slot Inner. A line after Inner's last line stays in Inner,
+// though the next line is the second twin's; a line after the last twin goes
+// to Main, which holds the slot.
+TEST(NorkStitch, LinesAfterANestedStubGoToTheStubThatHoldsIt) {
+  constexpr const char* kNested =
+      "/*** Main # FILE \"m.c\" # COMMENT OFF ***/\n"
+      "begin();\n"
+      "  /*** Outer # MULTIPLE ***/\n"
+      "end();\n"
+      "/*** ENDOF ***/\n"
+      "/*** Outer ***/\n"
+      "a();\n"
+      "/*** Inner ***/\n"
+      "/*** ENDOF ***/\n"
+      "/*** Outer ***/\n"
+      "b();\n"
+      "/*** ENDOF ***/\n"
+      "/*** Inner ***/\n"
+      "i();\n"
+      "/*** ENDOF ***/\n";
+  ExpectStitches(kNested, {{"before a twin of the stub around it",
+                            {{"m.c", "  i();\n", "  i();\n  j();\n"}},
+                            "i();\n",
+                            "i();\nj();\n",
+                            ""},
+                           {"after the last twin",
+                            {{"m.c", "  b();\n", "  b();\n  c();\n"}},
+                            "  /*** Outer # MULTIPLE ***/\nend();",
+                            "  /*** Outer # MULTIPLE ***/\n  c();\nend();",
+                            ""}});
 }
 
 // A document with CR LF line ends keeps them, new lines included; modules
