@@ -256,6 +256,25 @@ TEST(NorkStitch, LinesAfterANestedStubGoToTheStubThatHoldsIt) {
                             ""}});
 }
 
+// A module that shares a stitched stub is written anew, as the next run would
+// write it; one edited by hand but not named is left alone.
+TEST(NorkStitch, WritesAnewTheModulesThatShareAStitchedStub) {
+  for (const bool o_edited : {false, true}) {
+    SCOPED_TRACE(o_edited ? "o.c edited" : "o.c as written");
+    TempDir dir;
+    WriteProgram(dir, kDocument);
+    ASSERT_EQ(Nork(dir.path().string(), {"run"}).status, 0);
+    dir.Write("m.c", Replaced(dir.Read("m.c"), "    int a = 1;", "    int a = 10;"));
+    if (o_edited) dir.Write("o.c", Replaced(dir.Read("o.c"), "}", "}\n// mine"));
+    const std::string o_before = dir.Read("o.c");
+    const ProgramResult r = Nork(dir.path().string(), {"stitch", "m.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(dir.Read("o.c"),
+              o_edited ? o_before : Replaced(o_before, "  int a = 1;", "  int a = 10;"));
+    EXPECT_EQ(r.out.find("Generating file:  o.c\n") != std::string::npos, !o_edited) << r.out;
+  }
+}
+
 // A document with CR LF line ends keeps them, new lines included; modules
 // in a module directory are found there.
 TEST(NorkStitch, KeepsCrLfAndFindsModulesInTheirDirectory) {

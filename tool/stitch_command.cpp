@@ -783,6 +783,23 @@ int RunStitch(const std::vector<std::string>& args) {
     std::cout << Place(e.module, e.module_line) << " -> " << Place(e.document, e.first + moved)
               << " (" << e.stub << ")\n";
   }
+  // The modules the run would write anew: those that were as the documents
+  // made them and share a stitched stub. A module edited by hand and not
+  // named is left as it is.
+  for (const auto& [path, bytes] : again) {
+    std::string on_disk;
+    const auto before = expanded.find(path);
+    if (chosen.contains(path) || before == expanded.end() || !ReadWhole(path, on_disk) ||
+        on_disk != before->second || on_disk == bytes) {
+      continue;
+    }
+    if (const int code = ReplaceWholeFile(path, bytes); code != 0) {
+      std::cerr << "nork stitch: cannot write the module " << path << ": " << std::strerror(code)
+                << "\n";
+      return kFailed;
+    }
+    std::cout << "Generating file:  " << path << "\n";
+  }
   if (!WriteSourceMap(options.map_file, again_map, map_error)) {
     std::cerr << "nork stitch: cannot write " << options.map_file << ": " << map_error << "\n";
     return kFailed;
@@ -810,7 +827,8 @@ const ToolCommand kStitchCommand = {
     "byte for byte as it is, or the documents are put back as they were.\n"
     "Documents are replaced whole (written beside and renamed), keep their mode\n"
     "and their line ends (CR LF stays CR LF). The source map is written anew, so\n"
-    "that the next nork run finds nothing edited.\n"
+    "that the next nork run finds nothing edited, and the other modules that\n"
+    "share a stitched stub are written anew unless they were edited by hand.\n"
     "\n"
     "Nothing is changed, and the reason shown with MODULE:LINE and DOCUMENT:LINE,\n"
     "when an edit touches a line the engine made (a copied command line or a\n"
