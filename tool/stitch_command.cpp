@@ -192,6 +192,7 @@ std::string Place(const std::string& file, int64_t line) {
 
 std::string MadeWhat(const MadeRun& m) {
   if (m.kind == kMadeLineNumber) return "the line-number comment for";
+  if (m.kind != kMadeCommand) return "the line the engine made for";
   switch (m.role) {
     case MadeRole::kOpens:
       return "the copy of the command line";
@@ -534,9 +535,9 @@ class Stitcher {
       first = after_before ? o.line + 1 : o.line;
     } else {
       const MadeRun& m = *o.made;
-      const bool opens = m.kind != kMadeLineNumber && m.role == MadeRole::kOpens;
-      const bool slot = m.kind != kMadeLineNumber && m.role == MadeRole::kSlot;
-      const bool closes = m.kind != kMadeLineNumber && m.role == MadeRole::kCloses;
+      const bool opens = m.kind == kMadeCommand && m.role == MadeRole::kOpens;
+      const bool slot = m.kind == kMadeCommand && m.role == MadeRole::kSlot;
+      const bool closes = m.kind == kMadeCommand && m.role == MadeRole::kCloses;
       if (after_before && (opens || slot) && o.line == m.document_line + m.count - 1) {
         first = o.line + 1;
       } else if (!after_before && (slot || closes) && o.line == m.document_line) {
