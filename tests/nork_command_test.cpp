@@ -102,6 +102,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         Case{{"run", "NORK.INI"}, "NORK_2: unexpected argument 'NORK.INI'\n"},
         Case{{"menu", "A.INI", "B.INI"}, "nork: too many arguments\n"},
         Case{{"init", "--bold"}, "nork init: unknown option '--bold'\n"},
+        Case{{"stitch", "--bold"}, "nork stitch: unknown option '--bold'\n"},
         Case{{"init", "--syntax"}, "nork init: --syntax needs a NAME\n"},
         Case{{"init", "--syntax=cobol"},
              "nork init: unknown syntax 'cobol'; choose one of pascal, c, shell, html, sql, "

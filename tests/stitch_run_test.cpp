@@ -275,6 +275,35 @@ TEST(NorkStitch, WritesAnewTheModulesThatShareAStitchedStub) {
   }
 }
 
+// What nork stitch cannot work on ends it with 2 and a line that says why.
+TEST(NorkStitch, TellsWhatItCannotRead) {
+  struct Failure {
+    bool run_first;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  for (const Failure& f : std::vector<Failure>{
+           {false,
+            {"stitch"},
+            "nork stitch: NORK_MAP.JSON: No such file or directory; nork run "
+            "writes it"},
+           {true, {"stitch", "x.c"}, "nork stitch: x.c is not a module that the settings write\n"},
+           {true, {"stitch", "--settings", "NONE.INI"}, "cannot read the settings file NONE.INI"},
+       }) {
+    SCOPED_TRACE(f.error);
+    TempDir dir;
+    WriteProgram(dir, kDocument);
+    if (f.run_first) {
+      ASSERT_EQ(Nork(dir.path().string(), {"run"}).status, 0);
+    }
+    const std::map<std::string, std::string> before = Snapshot(dir);
+    const ProgramResult r = Nork(dir.path().string(), f.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(f.error), std::string::npos) << r.err;
+    EXPECT_EQ(Snapshot(dir), before);
+  }
+}
+
 // A document with CR LF line ends keeps them, new lines included; modules
 // in a module directory are found there.
 TEST(NorkStitch, KeepsCrLfAndFindsModulesInTheirDirectory) {
