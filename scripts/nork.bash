@@ -1,6 +1,6 @@
 # Bash completion for nork: its commands and options, settings files for
 # nork menu, documents and syntaxes for nork init, and module names from the
-# source map for nork locate.
+# source map for nork locate and nork stitch.
 
 # The "module" values of the source map NORK_MAP.JSON in the current directory
 # or the nearest one above it, one a line: paths from the map's directory,
@@ -26,7 +26,7 @@ _nork_reply_lines() {
 
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run init set help check xref graph locate filter"
+  local commands="menu run init set help check xref graph locate filter stitch"
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -91,6 +91,16 @@ _nork() {
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       elif [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--map --help" -- "$cur")
+      else
+        _nork_reply_lines "$cur" < <(_nork_modules)
+      fi
+      ;;
+    stitch)
+      if [[ $prev == --map || $prev == --settings ]]; then
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      elif [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "--dry-run --settings --map --help" -- "$cur")
       else
         _nork_reply_lines "$cur" < <(_nork_modules)
       fi

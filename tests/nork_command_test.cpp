@@ -74,7 +74,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         "\n  nork check [--settings FILE] [--strict] [--keep-tabs]\n",
         "\n  nork xref [--settings FILE] [--json]\n",
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
-        "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n"}) {
+        "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n",
+        "\n  nork stitch [--dry-run] [--settings FILE] [--map FILE] [MODULE...]\n"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
@@ -82,7 +83,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
 
   // The help of one command, whether the script or nork-tool runs it.
   for (const char* command :
-       {"menu", "run", "help", "init", "check", "xref", "graph", "locate", "filter"}) {
+       {"menu", "run", "help", "init", "check", "xref", "graph", "locate", "filter", "stitch"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
@@ -110,6 +111,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         Case{{"run", "NORK.INI"}, "NORK_2: unexpected argument 'NORK.INI'\n"},
         Case{{"menu", "A.INI", "B.INI"}, "nork: too many arguments\n"},
         Case{{"init", "--bold"}, "nork init: unknown option '--bold'\n"},
+        Case{{"stitch", "--bold"}, "nork stitch: unknown option '--bold'\n"},
         Case{{"init", "--syntax"}, "nork init: --syntax needs a NAME\n"},
         Case{{"init", "--syntax=cobol"},
              "nork init: unknown syntax 'cobol'; choose one of pascal, c, shell, html, sql, "
@@ -469,7 +471,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{""},
                 "",
                 "--help\n--version\ncheck\nfilter\ngraph\nhelp\ninit\nlocate\nmenu\n"
-                "run\nset\nxref\n"},
+                "run\nset\nstitch\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
            Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
@@ -497,6 +499,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"graph", "--s"}, "", "--settings\n--svg\n"},
            Case{{"filter", "-"}, "", "--help\n--map\n"},
            Case{{"locate", "--"}, "", "--help\n--map\n"},
+           Case{{"stitch", "--"}, "", "--dry-run\n--help\n--map\n--settings\n"},
+           Case{{"stitch", "src/"}, "", "src/main file.c\nsrc/util.c\n"},
        }) {
     std::string words = "'" + kNork + "'";
     for (const std::string& w : c.words) words += " '" + w + "'";

@@ -9,7 +9,9 @@
 
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/generate/module_generator.h"
 #include "engine/scan/source_scanner.h"
+#include "engine/text/source_file_table.h"
 #include "settings/file_access.h"
 
 namespace nork {
@@ -85,6 +87,25 @@ AnalysedRun::~AnalysedRun() {
   services_.reset();
   ResetStubTables();
   SetTerminal(&std::cerr);
+}
+
+bool AnalysedRun::Generate(std::map<std::string, std::string>& modules, SourceMap& map) {
+  modules.clear();
+  map = SourceMap{};
+  if (!services_) return false;
+  FT_CAPTURE_MODULES(&modules);
+  SetMapRecording(true, &settings_);
+  bool done = false;
+  try {
+    if (list_.first != nullptr) GENMOD(list_, settings_);
+    map = RecordedMap();
+    done = true;
+  } catch (const StopRun&) {
+    FT_ABANDON_MODULE();  // the stop's line is in the report
+  }
+  SetMapRecording(false);
+  FT_CAPTURE_MODULES(nullptr);
+  return done;
 }
 
 const std::vector<Location>& AnalysedRun::locations() const {

@@ -3,6 +3,7 @@
 // is kept, not shown; its locations (diagnostics and cycles) are collected.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/analysis/name_list.h"
+#include "engine/generate/source_map.h"
 #include "engine/run_services.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
@@ -39,6 +41,11 @@ class AnalysedRun {
   const std::vector<Location>& locations() const;
   // The rank of a document in the settings' list, for sorting locations.
   size_t DocumentRank(const std::string& file) const;
+  // Expands the modules that the settings select as a run writes them, but
+  // into memory: `modules` maps each path to its bytes, `map` is the source
+  // map a run would write. Once per analysed run; false when the expansion
+  // stopped, report() then tells why.
+  bool Generate(std::map<std::string, std::string>& modules, SourceMap& map);
 
  private:
   platform::DirectoryLock turn_{"."};

@@ -29,5 +29,6 @@ extern const ToolCommand kXrefCommand;
 extern const ToolCommand kGraphCommand;
 extern const ToolCommand kLocateCommand;
 extern const ToolCommand kFilterCommand;
+extern const ToolCommand kStitchCommand;
 
 }  // namespace nork

@@ -67,6 +67,7 @@ struct Recorder {
   const SETTINGS* settings = nullptr;
   SourceMap map;
   ModuleMap module;
+  std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
   std::unordered_map<const STUB*, std::string> spellings;
   SourceMap previous;
   std::unordered_map<std::string, const ModuleMap*> previous_modules;
@@ -77,6 +78,19 @@ const std::string& Spelling(const STUB& stub) {
   auto [place, fresh] = g_recorder.spellings.try_emplace(&stub);
   if (fresh) place->second = NameSpelling(stub.command, stub.name, *g_recorder.settings);
   return place->second;
+}
+
+int32_t Expansion() {
+  return g_recorder.open.empty() ? -1 : g_recorder.open.back();
+}
+
+// A copied command segment of `stub`: its own command line, or the command
+// of one of its slot records, the last of which is the END line.
+MadeRole RoleOf(ST_SEGMENT seg, const STUB& stub) {
+  if (seg.first == stub.command.first) return MadeRole::kOpens;
+  const SLOT* last = stub.slots;
+  while (last != nullptr && last->next != nullptr) last = last->next;
+  return last != nullptr && seg.first == last->command.first ? MadeRole::kCloses : MadeRole::kSlot;
 }
 
 // ---- writing
@@ -405,6 +419,7 @@ bool MapRecording() {
 
 void MapBeginModule() {
   g_recorder.module = ModuleMap{};
+  g_recorder.open.clear();
 }
 
 void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift, const STUB& stub) {
@@ -413,7 +428,8 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   if (command) {
     const LineOrigin origin = OriginOfSegment(seg);
     module.made.push_back(MadeRun{first_line, ST_NUMBER_OF_LINES(seg), std::string(kMadeCommand),
-                                  origin.file, origin.line, Spelling(stub)});
+                                  origin.file, origin.line, Spelling(stub), Expansion(),
+                                  RoleOf(seg, stub)});
     return;
   }
   // A segment holds the stub's lines in document order; a bracketed line
@@ -428,7 +444,7 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
     } else {
       const LineOrigin origin = OriginOfLine(line);
       module.runs.push_back(
-          MapRun{module_line, 1, origin.file, origin.line, shift, Spelling(stub)});
+          MapRun{module_line, 1, origin.file, origin.line, shift, Spelling(stub), Expansion()});
     }
     previous_id = line.line_id;
   }
@@ -437,8 +453,19 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
 void MapLineNumber(int64_t line, const STUB& stub) {
   if (!g_recorder.on) return;
   const LineOrigin origin = OriginOfSegment(stub.command);
-  g_recorder.module.made.push_back(
-      MadeRun{line, 1, std::string(kMadeLineNumber), origin.file, origin.line, Spelling(stub)});
+  g_recorder.module.made.push_back(MadeRun{line, 1, std::string(kMadeLineNumber), origin.file,
+                                           origin.line, Spelling(stub), Expansion()});
+}
+
+void MapEnterStub() {
+  if (!g_recorder.on) return;
+  std::vector<int32_t>& around = g_recorder.module.around;
+  around.push_back(g_recorder.open.empty() ? -1 : g_recorder.open.back());
+  g_recorder.open.push_back(static_cast<int32_t>(around.size()) - 1);
+}
+
+void MapLeaveStub() {
+  if (g_recorder.on && !g_recorder.open.empty()) g_recorder.open.pop_back();
 }
 
 void MapLineDirective(int64_t line, const LINE_RECORD& target, const STUB& stub) {

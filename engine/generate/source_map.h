@@ -29,11 +29,18 @@ struct MapRun {
   int32_t document_line = 0;
   int32_t shift = 0;
   std::string stub;  // the stub whose lines they are, as spelled
+  // Recorded, not written to the file: the expansion of the stub in the
+  // module that the lines belong to (see ModuleMap::around).
+  int32_t expansion = -1;
 };
 
 inline constexpr std::string_view kMadeCommand = "command";  // a copied command line
 // a line-number comment or line directive
 inline constexpr std::string_view kMadeLineNumber = "linenumber";
+
+// Where a copied command line stands in its stub: the stub's own command line
+// that opens it, an open slot's command line, or the END line that closes it.
+enum class MadeRole { kOpens, kSlot, kCloses };
 
 // Module lines that the engine made itself; document and document_line name
 // the command line they copy or stand for.
@@ -44,6 +51,9 @@ struct MadeRun {
   std::string document;
   int32_t document_line = 0;
   std::string stub;
+  // Recorded, not written to the file: as in MapRun, and the line's role.
+  int32_t expansion = -1;
+  MadeRole role = MadeRole::kOpens;
 };
 
 struct ModuleMap {
@@ -52,6 +62,10 @@ struct ModuleMap {
   std::optional<ContentDigest> written;  // of its bytes as the run wrote them
   std::vector<MapRun> runs;
   std::vector<MadeRun> made;
+  // Recorded, not written to the file: the expansions of stubs in the module
+  // in the order they began; around[e] is the expansion that expansion e
+  // stands in (the one whose slot it fills), -1 for the main stub's.
+  std::vector<int32_t> around;
 };
 
 // A document of the run and the digest of its bytes as the run read them.
@@ -84,6 +98,9 @@ void MapLineNumber(int64_t line, const STUB& stub);
 // A line directive at module line `line` that leads to the document line
 // `target` (of `stub`).
 void MapLineDirective(int64_t line, const LINE_RECORD& target, const STUB& stub);
+// The expansion of a stub begins and ends; the lines between belong to it.
+void MapEnterStub();
+void MapLeaveStub();
 // Keeps the module's record once the module is in place, with the digest of
 // its bytes when the source file table kept one.
 void MapEndModule(std::string_view path, int64_t lines);

@@ -216,6 +216,7 @@ void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   state.extra -= ST_GET_INDENT(r->command);
   const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
   r->expanding = true;
+  MapEnterStub();
   if (r->options.LINENUMBER_FLAG && !state.directives) WriteLineNumber(*r, own_extra, state);
   if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state, *r, true);
   for (SLOT* q = r->slots; q != nullptr; q = q->next) {
@@ -226,6 +227,7 @@ void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
       ExpandFilled(*r, *q, state);
     }
   }
+  MapLeaveStub();
   r->expanding = false;
 }
 

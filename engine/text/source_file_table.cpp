@@ -43,6 +43,9 @@ ReplacingFile g_module;
 bool g_keep_leads = false;  // the module keeps leading whitespace as read
 bool g_keep_digests = false;
 ContentDigest g_module_digest;
+// While modules are captured: all of them, and the one being written.
+std::map<std::string, std::string>* g_captured = nullptr;
+std::string* g_capture = nullptr;
 
 void SetUpBlankChars() {
   g_blank_chars.fill(false);
@@ -204,6 +207,11 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
   g_module.Abandon();
   g_keep_leads = false;
   if (spec.length <= 0) return ENOENT;
+  if (g_captured != nullptr) {
+    g_capture = &(*g_captured)[std::string(TextOf(spec))];
+    g_capture->clear();
+    return 0;
+  }
   const int code = g_module.Open(std::string(TextOf(spec)));
   g_module_digest = ContentDigest{};
   if (code == 0 && g_keep_digests) g_module.File().KeepDigest(&g_module_digest);
@@ -211,6 +219,14 @@ int16_t FT_OPEN_MODULE(const FILE_SPEC& spec) {
 }
 
 void FT_FLUSH_MODULE() {
+  if (g_capture != nullptr) {
+    // A captured module's bytes are all in memory: its digest is theirs.
+    if (g_keep_digests) {
+      g_module_digest = ContentDigest{};
+      g_module_digest.Add(*g_capture);
+    }
+    return;
+  }
   // Module lines wait in a buffer: a write that fails only when the buffer
   // goes out at the close stops the run like any other failed module write.
   TextFile& file = g_module.File();
@@ -222,16 +238,27 @@ void FT_FLUSH_MODULE() {
 
 int16_t FT_CLOSE_MODULE() {
   FT_FLUSH_MODULE();
+  if (g_capture != nullptr) {
+    g_capture = nullptr;
+    return 0;
+  }
   const int code = g_module.Commit();
   return static_cast<int16_t>(code > 32767 ? 32767 : code);
 }
 
 void FT_ABANDON_MODULE() {
+  g_capture = nullptr;
   g_module.Abandon();
 }
 
 void FT_KEEP_LEADS(bool keep) {
   g_keep_leads = keep;
+}
+
+void FT_CAPTURE_MODULES(std::map<std::string, std::string>* modules) {
+  g_module.Abandon();
+  g_captured = modules;
+  g_capture = nullptr;
 }
 
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
@@ -240,18 +267,42 @@ void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target) {
 
 namespace {
 
-// A module line with its leading whitespace as read: the extra indentation
-// goes before it as blanks; a move to the left takes away leading blanks,
-// never a tab.
+// The leading whitespace of a module line that keeps it as read: the extra
+// indentation goes before the lead as blanks; a move to the left takes away
+// leading blanks of the lead, never a tab.
+struct KeptLead {
+  size_t blanks;
+  std::string_view lead;
+};
+
+KeptLead KeptLeadFor(std::string_view lead, int16_t extra) {
+  if (extra >= 0) return KeptLead{static_cast<size_t>(extra), lead};
+  lead.remove_prefix(std::min(lead.find_first_not_of(' '), static_cast<size_t>(-extra)));
+  return KeptLead{0, lead};
+}
+
 void WriteWithLead(std::string_view text, std::string_view lead, int16_t extra) {
   TextFile& f = g_module.File();
-  if (extra < 0) {
-    const size_t blanks = std::min(lead.find_first_not_of(' '), static_cast<size_t>(-extra));
-    lead.remove_prefix(blanks);
-  } else if (!f.Write(std::string(static_cast<size_t>(extra), ' '))) {
+  const KeptLead kept = KeptLeadFor(lead, extra);
+  if ((kept.blanks > 0 && !f.Write(std::string(kept.blanks, ' '))) || !f.Write(kept.lead) ||
+      !f.WriteLine(0, text)) {
     StopWriteFailed(f);
   }
-  if (!f.Write(lead) || !f.WriteLine(0, text)) StopWriteFailed(f);
+}
+
+// A captured module line: the bytes that WRITE_LINE (the indentation's
+// blanks, the text, a line feed) or WriteWithLead would write.
+void CaptureLine(std::string_view text, int16_t indent, int16_t extra, std::string_view lead) {
+  if (lead.empty()) {
+    const int total = indent + extra;
+    g_capture->append(total > 0 ? static_cast<size_t>(total) : 0, ' ');
+  } else {
+    const KeptLead kept = KeptLeadFor(lead, extra);
+    g_capture->append(kept.blanks, ' ');
+    g_capture->append(kept.lead);
+  }
+  g_capture->append(text);
+  *g_capture += '\n';
 }
 
 }  // namespace
@@ -264,7 +315,9 @@ void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t t
       ReportTerminal(text);
       break;
     case kTargetModule:
-      if (g_keep_leads && !lead.empty()) {
+      if (g_capture != nullptr) {
+        CaptureLine(text, indent, extra, g_keep_leads ? lead : std::string_view());
+      } else if (g_keep_leads && !lead.empty()) {
         WriteWithLead(text, lead, extra);
       } else {
         WRITE_LINE(g_module.File(), text, static_cast<int16_t>(indent + extra));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,6 +84,11 @@ void FT_ABANDON_MODULE();
 // lines as read (tabs stay tabs) instead of writing indent blanks; off for
 // each module until set.
 void FT_KEEP_LEADS(bool keep);
+// Module capture, for programs that compare modules instead of writing them:
+// while `modules` is set, FT_OPEN_MODULE opens no file, every module line goes
+// to the end of (*modules)[path] exactly as it would go to the file, and
+// FT_CLOSE_MODULE succeeds. nullptr writes module files again.
+void FT_CAPTURE_MODULES(std::map<std::string, std::string>* modules);
 void FT_PUT_LN(const LINE_RECORD& line, int16_t extra, int16_t target);
 // FT_PUT_LN for the characters and indent of a line that is not in a record;
 // `lead` is its leading whitespace as read, when that held more than blanks.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,6 +303,28 @@ TEST_F(ModuleFileTest, UnchangedFileIsLeftUntouched) {
   EXPECT_EQ(FT_CLOSE_MODULE(), 0);
   EXPECT_EQ(Time("m.c"), before);
   EXPECT_EQ(Names(), std::vector<std::string>{"m.c"});
+}
+
+// Captured modules hold the bytes the files would, and no file is written.
+TEST_F(ModuleFileTest, CapturedModulesHoldTheFilesBytes) {
+  const auto put = [](std::string_view text, int16_t indent, int16_t extra) {
+    FT_PUT_LN(LINE_RECORD{MakeText(text), indent, static_cast<int16_t>(text.size()), 1, 0}, extra,
+              kTargetModule);
+  };
+  const auto write_all = [&](std::string_view name) {
+    ASSERT_EQ(FT_OPEN_MODULE(Spec(name)), 0);
+    put("a;", 4, 2);
+    put("b;", 0, -3);  // left of column 0: written at column 0
+    put("", 2, 2);
+    EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  };
+  write_all("file.c");
+  std::map<std::string, std::string> captured;
+  FT_CAPTURE_MODULES(&captured);
+  write_all("memory.c");
+  FT_CAPTURE_MODULES(nullptr);
+  EXPECT_EQ(captured[dir_ / "memory.c"], dir_.Read("file.c"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"file.c"});
 }
 
 TEST_F(ModuleFileTest, AbandonedFileLeavesTheOldTarget) {
