@@ -2,10 +2,11 @@
 # nork menu, documents and syntaxes for nork init, and module names from the
 # source map NORK_MAP.JSON of the current directory for nork locate.
 
-# The "module" values of NORK_MAP.JSON, one a line.
+# The modules of NORK_MAP.JSON, one a line (not those no longer produced).
 _nork_modules() {
   [[ -r NORK_MAP.JSON ]] || return 0
-  grep -o '"module"[[:space:]]*:[[:space:]]*"[^"]*"' NORK_MAP.JSON 2>/dev/null |
+  sed '/"no_longer_produced"/,$d' NORK_MAP.JSON 2>/dev/null |
+    grep -o '"module"[[:space:]]*:[[:space:]]*"[^"]*"' |
     sed 's/^"module"[[:space:]]*:[[:space:]]*"\(.*\)"$/\1/'
 }
 
@@ -20,7 +21,7 @@ _nork_reply_lines() {
 
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run init help check xref graph locate filter"
+  local commands="menu run init help check xref graph locate filter clean"
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -59,7 +60,10 @@ _nork() {
       ;;
     run)
       [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
-        --settings --strict --quiet --deps --help" -- "$cur")
+        --settings --strict --quiet --deps --stamp --help" -- "$cur")
+      ;;
+    clean)
+      [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
       ;;
     check | xref | graph | filter)
       local options

@@ -28,5 +28,6 @@ extern const ToolCommand kXrefCommand;
 extern const ToolCommand kGraphCommand;
 extern const ToolCommand kLocateCommand;
 extern const ToolCommand kFilterCommand;
+extern const ToolCommand kCleanCommand;
 
 }  // namespace nork

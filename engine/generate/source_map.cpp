@@ -5,6 +5,7 @@
 //   {
 //     "format": "NORK_MAP",
 //     "version": 1,
+//     "settings": "NORK.INI",       the settings file of the run, as named
 //     "modules": [
 //       {
 //         "module": "fib.c",        the module's path as the run wrote it
@@ -18,10 +19,16 @@
 //            "document_line": 17, "stub": "Program"}
 //         ]
 //       }
-//     ]
+//     ],
+//     "no_longer_produced": [       modules an earlier run wrote that no main
+//       {"module": "old.c", "lines": 12}    stub produces any more, still on disk
+//     ],
+//     "rules": "nork.d",            the make rules and stamp of --deps
+//     "stamp": ".nork.stamp"
 //   }
 //
-// Module lines line..line+count-1 of a run are document lines
+// The last three members are left out when they are empty. Module lines
+// line..line+count-1 of a run are document lines
 // document_line..document_line+count-1; "shift" is the number of columns the
 // run's lines were moved to the right in the module (negative: to the left),
 // so that a column c of the module is column c - shift of the document.
@@ -40,6 +47,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/scan/name_spelling.h"
 #include "engine/text/line_origin.h"
@@ -398,6 +406,10 @@ std::string SourceMapJson(const SourceMap& map) {
   Member(out, "format", "NORK_MAP", true);
   out += ",\n  ";
   Member(out, "version", map.version, true);
+  if (!map.settings.empty()) {
+    out += ",\n  ";
+    Member(out, "settings", map.settings, true);
+  }
   out += ",\n  \"modules\": [";
   for (size_t i = 0; i < map.modules.size(); ++i) {
     const ModuleMap& m = map.modules[i];
@@ -411,7 +423,23 @@ std::string SourceMapJson(const SourceMap& map) {
     AppendList(out, m.made, AppendMade);
     out += "\n    }";
   }
-  out += map.modules.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  out += map.modules.empty() ? "]" : "\n  ]";
+  if (!map.left.empty()) {
+    out += ",\n  \"no_longer_produced\": [";
+    for (size_t i = 0; i < map.left.size(); ++i) {
+      out += i == 0 ? "\n    {" : ",\n    {";
+      Member(out, "module", map.left[i].module);
+      Member(out, "lines", map.left[i].lines, true);
+      out += '}';
+    }
+    out += "\n  ]";
+  }
+  for (const auto& [name, value] : {std::pair{"rules", &map.rules}, {"stamp", &map.stamp}}) {
+    if (value->empty()) continue;
+    out += ",\n  ";
+    Member(out, name, *value, true);
+  }
+  out += "\n}\n";
   return out;
 }
 
@@ -445,7 +473,13 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
             std::to_string(kSourceMapVersion) + ")";
     return std::nullopt;
   }
+  map.settings = StringOf(root, "settings");
   for (const Value& m : ItemsOf(root, "modules")) map.modules.push_back(ModuleFromJson(m));
+  for (const Value& m : ItemsOf(root, "no_longer_produced")) {
+    map.left.push_back(LeftModule{StringOf(m, "module"), NumberOf(m, "lines")});
+  }
+  map.rules = StringOf(root, "rules");
+  map.stamp = StringOf(root, "stamp");
   return map;
 }
 

@@ -51,9 +51,20 @@ struct ModuleMap {
   std::vector<MadeRun> made;
 };
 
+// A module that an earlier run wrote and no main stub produces any more,
+// while it is still on the disk.
+struct LeftModule {
+  std::string module;
+  int64_t lines = 0;  // as that run wrote it
+};
+
 struct SourceMap {
   int version = kSourceMapVersion;
+  std::string settings;  // the settings file of the run, as named; "" when not known
   std::vector<ModuleMap> modules;
+  std::vector<LeftModule> left;
+  std::string rules;  // the make rules and the stamp of --deps; "" for none
+  std::string stamp;
 };
 
 // Recording, switched on by the driver before generation; off, every call
