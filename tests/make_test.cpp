@@ -324,6 +324,14 @@ TEST(MakeExample, RebuildsExactlyWhatChangedAndNeverAfterAFailedRun) {
   EXPECT_EQ(Compiled(prose), Objects{});
   EXPECT_EQ(Shell(work, make + "-q").status, 0);
 
+  // Rules deleted alone: the engine runs for them.
+  fs::remove(work / "nork.d");
+  const ProgramResult rules = Shell(work, make);
+  EXPECT_EQ(rules.status, 0) << rules.err;
+  EXPECT_NE(rules.out.find(engine_line), std::string::npos) << rules.out;
+  EXPECT_EQ(Compiled(rules), Objects{});
+  EXPECT_TRUE(fs::exists(work / "nork.d"));
+
   // Code in one stub: its module's object alone.
   Edit(document, "    s->sum += x;", "    s->sum = s->sum + x;");
   const ProgramResult code = Shell(work, make);
