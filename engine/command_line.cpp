@@ -49,6 +49,7 @@ bool TakeDirectiveForm(const std::string& arg, EngineOptions& options, std::stri
 std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& args,
                                               std::string& error) {
   EngineOptions options;
+  bool stamp_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -73,6 +74,9 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
       if (!TakeValue(args, i, "--settings", options.settings_file, error)) return std::nullopt;
     } else if (IsOption(arg, "--deps")) {
       if (!TakeValue(args, i, "--deps", options.deps_file, error)) return std::nullopt;
+    } else if (IsOption(arg, "--stamp")) {
+      if (!TakeValue(args, i, "--stamp", options.stamp_file, error)) return std::nullopt;
+      stamp_given = true;
     } else if (!arg.empty() && arg[0] == '-') {
       error = "unknown option '" + arg + "'";
       return std::nullopt;
@@ -81,13 +85,17 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
       return std::nullopt;
     }
   }
+  if (stamp_given && options.deps_file.empty()) {
+    error = "option --stamp needs --deps";
+    return std::nullopt;
+  }
   return options;
 }
 
 std::string UsageText() {
-  return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet] [--deps FILE] [--locations]\n"
-         "              [--map [--force]] [--line-directives[=named|absolute]]\n"
-         "              [--keep-tabs]\n"
+  return "Usage: NORK_2 [--settings FILE] [--strict] [--quiet]\n"
+         "              [--deps FILE [--stamp FILE]] [--locations] [--map [--force]]\n"
+         "              [--line-directives[=named|absolute]] [--keep-tabs]\n"
          "       NORK_2 --help | --version\n";
 }
 
@@ -103,12 +111,16 @@ std::string HelpText() {
          "                   needs the author: a diagnostic of class error, an open\n"
          "                   slot, a cut cycle, a rejected settings file, a line cut\n"
          "                   at 132 characters, an ignored document or module entry,\n"
-         "                   a document without command lines, no module written\n"
+         "                   a document without command lines, no module written,\n"
+         "                   a module no longer produced (with --map)\n"
          "  --quiet          show only diagnostics, open slots, cycles and failures on\n"
          "                   the terminal; the report file stays complete\n"
-         "  --deps FILE      after a completed run, write make rules to FILE: every\n"
-         "                   module written or left unchanged depends on the settings\n"
-         "                   file and on every document read\n"
+         "  --deps FILE      after a run that ends with 0, write make rules to FILE\n"
+         "                   (NORK_MODULES, NORK_DOCUMENTS, a stamp that depends on\n"
+         "                   the settings file and the documents, each module\n"
+         "                   coming with the stamp) and touch the stamp; a run\n"
+         "                   that ends with 1 or 2 leaves both as they were\n"
+         "  --stamp FILE     the stamp of --deps (default .nork.stamp)\n"
          "  --locations      also print each diagnostic, open slot and step of a\n"
          "                   cycle on standard error as FILE:LINE: error: TEXT (or\n"
          "                   warning:, note:), the form editors jump from\n"

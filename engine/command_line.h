@@ -12,10 +12,11 @@ struct EngineOptions {
   enum class Action { kRun, kHelp, kVersion };
   Action action = Action::kRun;
   std::string settings_file = "NORK.INI";
-  bool strict = false;           // findings that need the author end a completed run with 1
-  bool quiet = false;            // the terminal shows findings and failures only
-  std::string deps_file;         // make rules after a completed run; "" for none
-  bool locations = false;        // FILE:LINE: lines for editors on standard error
+  bool strict = false;    // findings that need the author end a completed run with 1
+  bool quiet = false;     // the terminal shows findings and failures only
+  std::string deps_file;  // make rules after a run that ends with 0; "" for none
+  std::string stamp_file = ".nork.stamp";  // the stamp those rules name and the run touches
+  bool locations = false;                  // FILE:LINE: lines for editors on standard error
   bool map = false;              // the source map NORK_MAP.JSON after a run that wrote modules
   bool force = false;            // with map: replace modules edited since the last run too
   bool line_directives = false;  // every C-family module gets line directives

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
 #include "engine/generate/source_map.h"
+#include "engine/make_rules.h"
 #include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
@@ -111,40 +114,53 @@ bool ReadSettingsFile(const std::string& file_name, SETTINGS& settings) {
   return true;
 }
 
-// A file name in a make rule: blanks, '#', backslashes and '$' escaped as make
-// reads them.
-std::string MakeName(std::string_view name) {
-  std::string out;
-  for (const char c : name) {
-    if (c == ' ' || c == '#' || c == '\\') out += '\\';
-    if (c == '$') out += '$';
-    out += c;
+// Make rules and the stamp of a run that ended with 0: every name checked
+// first, then the rules under a temporary name moved into place, then the
+// stamp; false (with a line on the terminal) when a name cannot be written
+// for make or a file cannot be written.
+bool WriteMakeRules(const EngineOptions& options, const SETTINGS& settings,
+                    const std::vector<std::string>& modules, timespec start) {
+  MakeRules rules;
+  rules.settings_file = options.settings_file;
+  for (int i = 0; i < std::clamp<int>(settings.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
+    rules.documents.emplace_back(TextOf(settings.INPUT_FILES[static_cast<size_t>(i)]));
   }
-  return out;
+  rules.modules = modules;
+  rules.stamp = options.stamp_file;
+  std::vector<const std::string*> names{&rules.settings_file, &rules.stamp};
+  for (const std::string& name : rules.documents) names.push_back(&name);
+  for (const std::string& name : rules.modules) names.push_back(&name);
+  for (const std::string* name : names) {
+    const std::string why = WhyMakeCannotRead(*name);
+    if (why.empty()) continue;
+    ReportTerminal("Cannot write the make rules " + options.deps_file +
+                   ": make cannot read the name " + *name + " (" + why + ").");
+    return false;
+  }
+  if (const int code = ReplaceWholeFile(options.deps_file, MakeRulesText(rules)); code != 0) {
+    ReportTerminal("Cannot write the make rules " + options.deps_file + ": " + std::strerror(code));
+    return false;
+  }
+  std::vector<std::string> inputs = rules.documents;
+  inputs.push_back(rules.settings_file);
+  if (const int code = TouchStamp(rules.stamp, start, inputs); code != 0) {
+    ReportTerminal("Cannot write the stamp " + rules.stamp + ": " + std::strerror(code));
+    return false;
+  }
+  return true;
 }
 
-// Make rules for the modules of a completed run: each depends on the
-// settings file and every document; each document gets an empty rule, so
-// that make does not stop when one is deleted. Written under a temporary
-// name and moved into place; false (with a line on the terminal) on failure.
-bool WriteMakeRules(const std::string& deps_file, const std::string& settings_file,
-                    const SETTINGS& settings, const std::vector<std::string>& modules) {
-  std::string prerequisites = MakeName(settings_file);
-  std::string document_rules;
-  for (int i = 0; i < std::clamp<int>(settings.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
-    const std::string document = MakeName(TextOf(settings.INPUT_FILES[static_cast<size_t>(i)]));
-    prerequisites += ' ' + document;
-    document_rules += document + ":\n";
-  }
-  std::string rules;
-  for (const std::string& module : modules) rules += MakeName(module) + ": " + prerequisites + "\n";
-  rules += document_rules;
-
-  const int code = ReplaceWholeFile(deps_file, rules);
-  if (code != 0) {
-    ReportTerminal("Cannot write the make rules " + deps_file + ": " + std::strerror(code));
-  }
-  return code == 0;
+// The time the run begins, by the clock the file system stamps files with:
+// the coarse one where there is one, which may lag the precise clock by a
+// tick, so that a file saved after this moment never carries an older time.
+timespec RunStart() {
+  timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
+  clock_gettime(CLOCK_REALTIME, &now);
+#endif
+  return now;
 }
 
 // A run whose settings select no module says why, at the settings file.
@@ -162,12 +178,61 @@ void LocationToStandardError(const Location& location) {
   std::fputs((LocationLine(location) + '\n').c_str(), stderr);
 }
 
-// The source map of the modules this run wrote; false (with a line on the
-// terminal) when it cannot be written.
-bool WriteMap() {
+// Whether two module paths name the same file, once "." and ".." are
+// resolved in their text.
+bool SamePath(std::string_view a, std::string_view b) {
+  return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+// The modules that the map of an earlier run with the same settings file
+// records (written, or already no longer produced) and that no main stub of
+// this run selects, while they are still on the disk.
+std::vector<LeftModule> LeftModules(const std::string& settings_file,
+                                    const std::vector<std::string>& selected) {
+  std::string error;
+  const std::optional<SourceMap> previous = ReadSourceMap(std::string(kSourceMapFile), error);
+  if (!previous || previous->settings.empty() || !SamePath(previous->settings, settings_file)) {
+    return {};
+  }
+  std::vector<LeftModule> candidates = previous->left;
+  for (const ModuleMap& m : previous->modules) candidates.push_back(LeftModule{m.module, m.lines});
+  std::vector<LeftModule> left;
+  for (const LeftModule& candidate : candidates) {
+    const auto same = [&](std::string_view path) { return SamePath(path, candidate.module); };
+    if (std::any_of(selected.begin(), selected.end(), same) ||
+        std::any_of(left.begin(), left.end(),
+                    [&](const LeftModule& l) { return same(l.module); })) {
+      continue;
+    }
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::symlink_status(candidate.module, ignored))) {
+      left.push_back(candidate);
+    }
+  }
+  return left;
+}
+
+// A module left behind is a finding: it would still be compiled or shipped.
+void ReportLeftModule(const LeftModule& left) {
+  const std::string text =
+      "Module " + left.module + " is no longer produced; remove it or run nork clean";
+  ReportBoth(text);
+  ReportLocation(Location{left.module, 1, kSeverityWarning, text});
+  NoteFinding();
+}
+
+// The source map of the modules this run wrote, with what the run knows
+// besides; false (with a line on the terminal) when it cannot be written.
+bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left) {
   MapDocuments();
-  const SourceMap& map = RecordedMap();
-  if (map.modules.empty()) return true;
+  if (RecordedMap().modules.empty()) return true;
+  SourceMap map = RecordedMap();
+  map.settings = options.settings_file;
+  map.left = std::move(left);
+  if (!options.deps_file.empty()) {
+    map.rules = options.deps_file;
+    map.stamp = options.stamp_file;
+  }
   std::string error;
   const std::string file(kSourceMapFile);
   if (WriteSourceMap(file, map, error)) return true;
@@ -207,6 +272,7 @@ std::string ElapsedFigure(int32_t start_ms, int32_t end_ms) {
 }
 
 int RUN_ENGINE(const EngineOptions& options) {
+  const timespec start = RunStart();
   REPORT_OPEN = false;
   ClearNotes();
   SetQuiet(options.quiet);
@@ -254,6 +320,16 @@ int RUN_ENGINE(const EngineOptions& options) {
   DIAGNOST_EXIT();
   services.Finish();
 
+  // With a map, the previous one tells which modules a run wrote before.
+  std::vector<LeftModule> left;
+  if (options.map) {
+    left = LeftModules(options.settings_file,
+                       stubs_exist ? SelectedModules() : std::vector<std::string>{});
+    if (!FailureNoted()) {
+      for (const LeftModule& module : left) ReportLeftModule(module);
+    }
+  }
+
   const std::string time_line = "Used (CPU) time :" + ElapsedFigure(start_time, end_time) + " Sec.";
   ProgressBoth(time_line);
   ProgressBoth("See you next time !");
@@ -264,18 +340,17 @@ int RUN_ENGINE(const EngineOptions& options) {
     CLOSE_FILE(REPORT_TEXT, code);
     REPORT_OPEN = false;
   }
-  const bool map_written = !options.map || WriteMap();
+  const bool map_written = !options.map || WriteMap(options, std::move(left));
   SetMapRecording(false);
   if (FailureNoted()) return kStatusFailed;
   if (!map_written) return kStatusFailed;
+  if (options.strict && FindingNoted()) return kStatusFindings;
   if (!options.deps_file.empty()) {
     const std::vector<std::string> modules =
         stubs_exist ? GeneratedModules() : std::vector<std::string>{};
-    if (!WriteMakeRules(options.deps_file, options.settings_file, settings, modules)) {
-      return kStatusFailed;
-    }
+    if (!WriteMakeRules(options, settings, modules, start)) return kStatusFailed;
   }
-  return options.strict && FindingNoted() ? kStatusFindings : kStatusCompleted;
+  return kStatusCompleted;
 }
 
 }  // namespace nork

@@ -2,16 +2,17 @@
 # nork menu, documents and syntaxes for nork init, and module names from the
 # source map for nork locate and nork stitch.
 
-# The "module" values of the source map NORK_MAP.JSON in the current directory
-# or the nearest one above it, one a line: paths from the map's directory,
-# which nork locate takes from anywhere below it.
+# The modules of the source map NORK_MAP.JSON in the current directory or the
+# nearest one above it, one a line (not those no longer produced): paths from
+# the map's directory, which nork locate takes from anywhere below it.
 _nork_modules() {
   local dir=$PWD
   until [[ -r $dir/NORK_MAP.JSON ]]; do
     [[ -n $dir && $dir != / ]] || return 0
     dir=${dir%/*}
   done
-  grep -o '"module"[[:space:]]*:[[:space:]]*"[^"]*"' "$dir/NORK_MAP.JSON" 2>/dev/null |
+  sed '/"no_longer_produced"/,$d' "$dir/NORK_MAP.JSON" 2>/dev/null |
+    grep -o '"module"[[:space:]]*:[[:space:]]*"[^"]*"' |
     sed 's/^"module"[[:space:]]*:[[:space:]]*"\(.*\)"$/\1/'
 }
 
@@ -26,7 +27,7 @@ _nork_reply_lines() {
 
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run init set help check xref graph locate filter stitch"
+  local commands="menu run init set help check xref graph locate filter stitch clean"
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -114,9 +115,12 @@ _nork() {
           -- "${cur#--line-directives=}")
       elif [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
-          --force --settings --strict --quiet --deps --line-directives \
+          --force --settings --strict --quiet --deps --stamp --line-directives \
           --line-directives=absolute --keep-tabs --help" -- "$cur")
       fi
+      ;;
+    clean)
+      [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
       ;;
     check | xref | graph | filter)
       local options

@@ -124,7 +124,7 @@ class KilledRunTest : public ::testing::Test {
 
   // Names in the directory besides the document, its settings and the modules.
   std::vector<std::string> LeftBehind() const {
-    std::set<std::string> known = {"doc.txt", "NORK.INI", "nork.d", "NORK_MAP.JSON"};
+    std::set<std::string> known = {"doc.txt", "NORK.INI", "nork.d", ".nork.stamp", "NORK_MAP.JSON"};
     for (int i = 0; i < kModules; ++i) known.insert(ModuleName(i));
     std::vector<std::string> others;
     for (const auto& entry : fs::directory_iterator(dir_.path())) {

@@ -75,15 +75,16 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         "\n  nork xref [--settings FILE] [--json]\n",
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
         "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n",
-        "\n  nork stitch [--dry-run] [--settings FILE] [--map FILE] [MODULE...]\n"}) {
+        "\n  nork stitch [--dry-run] [--settings FILE] [--map FILE] [MODULE...]\n",
+        "\n  nork clean\n"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"help"}).out, help.out);
 
   // The help of one command, whether the script or nork-tool runs it.
-  for (const char* command :
-       {"menu", "run", "help", "init", "check", "xref", "graph", "locate", "filter", "stitch"}) {
+  for (const char* command : {"menu", "run", "help", "init", "check", "xref", "graph", "locate",
+                              "filter", "stitch", "clean"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
@@ -461,7 +462,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
   for (const char* file : {"A.INI", "b.ini", "doc.txt", "sub/x.txt"}) dir.Write(file, "");
   dir.Write("NORK_MAP.JSON",
             "{\"version\": 1,\n \"modules\": [\n  {\"module\": \"fib.c\", \"documents\": []},\n"
-            "  {\"module\" : \"src/main file.c\"}, {\"module\":\"src/util.c\"}\n ]\n}\n");
+            "  {\"module\" : \"src/main file.c\"}, {\"module\":\"src/util.c\"}\n ],\n"
+            " \"no_longer_produced\": [\n  {\"module\": \"old.c\", \"lines\": 3}\n ]\n}\n");
   struct Case {
     std::vector<std::string> words;  // after nork; the last one is completed
     std::string in;                  // the directory, below dir
@@ -470,8 +472,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
   for (const Case& c : {
            Case{{""},
                 "",
-                "--help\n--version\ncheck\nfilter\ngraph\nhelp\ninit\nlocate\nmenu\n"
-                "run\nset\nstitch\nxref\n"},
+                "--help\n--version\ncheck\nclean\nfilter\ngraph\nhelp\ninit\nlocate\n"
+                "menu\nrun\nset\nstitch\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
            Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
@@ -501,6 +503,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"locate", "--"}, "", "--help\n--map\n"},
            Case{{"stitch", "--"}, "", "--dry-run\n--help\n--map\n--settings\n"},
            Case{{"stitch", "src/"}, "", "src/main file.c\nsrc/util.c\n"},
+           Case{{"run", "--st"}, "", "--stamp\n--strict\n"},
+           Case{{"clean", "-"}, "", "--help\n"},
        }) {
     std::string words = "'" + kNork + "'";
     for (const std::string& w : c.words) words += " '" + w + "'";

@@ -145,6 +145,7 @@ const std::string kFibMap =
     "{\n"
     "  \"format\": \"NORK_MAP\",\n"
     "  \"version\": 1,\n"
+    "  \"settings\": \"NORK.INI\",\n"
     "  \"modules\": [\n"
     "    {\n"
     "      \"module\": \"fib.c\",\n"

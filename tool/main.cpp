@@ -20,8 +20,8 @@ namespace {
 
 // Adding a subcommand: one entry here.
 const ToolCommand* const kCommands[] = {
-    &kInitCommand,  &kSetCommand,    &kCheckCommand,  &kXrefCommand,
-    &kGraphCommand, &kLocateCommand, &kFilterCommand, &kStitchCommand,
+    &kInitCommand,   &kSetCommand,    &kCheckCommand, &kXrefCommand,   &kGraphCommand,
+    &kLocateCommand, &kFilterCommand, &kCleanCommand, &kStitchCommand,
 };
 
 const ToolCommand* FindCommand(std::string_view name) {
@@ -31,8 +31,15 @@ const ToolCommand* FindCommand(std::string_view name) {
   return nullptr;
 }
 
+// "nork NAME SYNOPSIS", without a blank at the end for a command without arguments.
+std::string CommandLine(const ToolCommand& command) {
+  std::string line = "nork " + std::string(command.name);
+  if (!command.synopsis.empty()) line += " " + std::string(command.synopsis);
+  return line;
+}
+
 void PrintUsage(const ToolCommand& command, std::ostream& out) {
-  out << "Usage: nork " << command.name << " " << command.synopsis << "\n";
+  out << "Usage: " << CommandLine(command) << "\n";
 }
 
 int PrintHelp(const ToolCommand& command) {
@@ -43,8 +50,7 @@ int PrintHelp(const ToolCommand& command) {
 
 int ListCommands() {
   for (const ToolCommand* command : kCommands) {
-    std::cout << "  nork " << command->name << " " << command->synopsis << "\n        "
-              << command->summary << "\n";
+    std::cout << "  " << CommandLine(*command) << "\n        " << command->summary << "\n";
   }
   return 0;
 }

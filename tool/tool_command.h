@@ -30,5 +30,6 @@ extern const ToolCommand kGraphCommand;
 extern const ToolCommand kLocateCommand;
 extern const ToolCommand kFilterCommand;
 extern const ToolCommand kStitchCommand;
+extern const ToolCommand kCleanCommand;
 
 }  // namespace nork

@@ -26,6 +26,8 @@ constexpr std::string_view kDashes =
 
 // The modules of the last GENMOD that were written or left unchanged.
 std::vector<std::string> g_generated;
+// The modules of the last GENMOD's selected main stubs.
+std::vector<std::string> g_selected;
 
 // An empty option value becomes "ON".
 void DefaultOn(SP_STRING& value) {
@@ -149,6 +151,10 @@ const std::vector<std::string>& GeneratedModules() {
   return g_generated;
 }
 
+const std::vector<std::string>& SelectedModules() {
+  return g_selected;
+}
+
 std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& settings) {
   if (SP_EMPTY_STR(stub.options.FILE_NAME)) return std::nullopt;
   const bool extracted = ExtractedMode(settings);
@@ -167,12 +173,14 @@ std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& setti
 
 void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options) {
   g_generated.clear();
+  g_selected.clear();
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
     DefaultOn(stub->options.INDENT_VALUE);
     DefaultOn(stub->options.COMMENT_VALUE);
     const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings);
     if (!choice->selected) continue;
+    g_selected.push_back(choice->path);
     if (!choice->spec) {
       RecordNotCreated(*stub, choice->path, "name longer than 132 characters");
       continue;

@@ -30,6 +30,9 @@ struct GenerateOptions {
 void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options = {});
 // The paths of the modules that the last GENMOD wrote or left unchanged.
 const std::vector<std::string>& GeneratedModules();
+// The paths of every module that the main stubs of the last GENMOD select,
+// also those that could not be written.
+const std::vector<std::string>& SelectedModules();
 
 // What the settings make of a main stub: whether this run writes it, and
 // where. path is set for every main stub, spec only when it fits 132

@@ -5,6 +5,7 @@
 //   {
 //     "format": "NORK_MAP",
 //     "version": 1,
+//     "settings": "NORK.INI",       the settings file of the run, as named
 //     "modules": [
 //       {
 //         "module": "fib.c",        the module's path as the run wrote it
@@ -23,14 +24,20 @@
 //     ],
 //     "documents": [               the documents the run read
 //       {"document": "fibonacci.txt", "size": 2210, "hash": "0c1f9e7d2b4a6c58"}
-//     ]
+//     ],
+//     "no_longer_produced": [       modules an earlier run wrote that no main
+//       {"module": "old.c", "lines": 12}    stub produces any more, still on disk
+//     ],
+//     "rules": "nork.d",            the make rules and stamp of --deps
+//     "stamp": ".nork.stamp"
 //   }
 //
 // Module and document paths are as the run named them, from the directory it
 // ran in, which holds the map. "size" and "hash" tell a tool whether a module
 // on disk is still what the run wrote, and a document what the run read;
 // they are left out where the run kept no digest, as is "documents". Hashes
-// are 16 lower-case hexadecimal digits.
+// are 16 lower-case hexadecimal digits. The last three members are left out
+// when they are empty.
 //
 // Module lines line..line+count-1 of a run are document lines
 // document_line..document_line+count-1; "shift" is the number of columns the
@@ -52,6 +59,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/scan/name_spelling.h"
 #include "engine/text/line_origin.h"
@@ -520,6 +528,10 @@ std::string SourceMapJson(const SourceMap& map) {
   Member(out, "format", "NORK_MAP", true);
   out += ",\n  ";
   Member(out, "version", map.version, true);
+  if (!map.settings.empty()) {
+    out += ",\n  ";
+    Member(out, "settings", map.settings, true);
+  }
   out += ",\n  \"modules\": [";
   for (size_t i = 0; i < map.modules.size(); ++i) {
     const ModuleMap& m = map.modules[i];
@@ -541,6 +553,21 @@ std::string SourceMapJson(const SourceMap& map) {
   if (!map.documents.empty()) {
     out += ",\n  \"documents\": ";
     AppendList(out, map.documents, AppendDocument, "  ");
+  }
+  if (!map.left.empty()) {
+    out += ",\n  \"no_longer_produced\": [";
+    for (size_t i = 0; i < map.left.size(); ++i) {
+      out += i == 0 ? "\n    {" : ",\n    {";
+      Member(out, "module", map.left[i].module);
+      Member(out, "lines", map.left[i].lines, true);
+      out += '}';
+    }
+    out += "\n  ]";
+  }
+  for (const auto& [name, value] : {std::pair{"rules", &map.rules}, {"stamp", &map.stamp}}) {
+    if (value->empty()) continue;
+    out += ",\n  ";
+    Member(out, name, *value, true);
   }
   out += "\n}\n";
   return out;
@@ -600,11 +627,17 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
             std::to_string(kSourceMapVersion) + ")";
     return std::nullopt;
   }
+  map.settings = StringOf(root, "settings");
   for (const Value& m : ItemsOf(root, "modules")) map.modules.push_back(ModuleFromJson(m));
   for (const Value& d : ItemsOf(root, "documents")) {
     const std::optional<ContentDigest> read = DigestOf(d);
     if (read) map.documents.push_back(MapDocument{StringOf(d, "document"), *read});
   }
+  for (const Value& m : ItemsOf(root, "no_longer_produced")) {
+    map.left.push_back(LeftModule{StringOf(m, "module"), NumberOf(m, "lines")});
+  }
+  map.rules = StringOf(root, "rules");
+  map.stamp = StringOf(root, "stamp");
   return map;
 }
 

@@ -74,10 +74,21 @@ struct MapDocument {
   ContentDigest read;
 };
 
+// A module that an earlier run wrote and no main stub produces any more,
+// while it is still on the disk.
+struct LeftModule {
+  std::string module;
+  int64_t lines = 0;  // as that run wrote it
+};
+
 struct SourceMap {
   int version = kSourceMapVersion;
+  std::string settings;  // the settings file of the run, as named; "" when not known
   std::vector<ModuleMap> modules;
   std::vector<MapDocument> documents;
+  std::vector<LeftModule> left;
+  std::string rules;  // the make rules and the stamp of --deps; "" for none
+  std::string stamp;
 };
 
 // The largest map file that is read, and the most memory its parsed JSON
