@@ -21,6 +21,7 @@
 #include "engine/scan/stub_tables.h"
 #include "engine/text/replacing_file.h"
 #include "engine/text/report.h"
+#include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "platform/clock.h"
 #include "platform/directory_lock.h"
@@ -33,12 +34,16 @@ namespace {
 constexpr int kBannerWidth = 72;
 constexpr int32_t kDayMs = 86'400'000;
 
-// The report file is opened when it has a name and the destination asks for it.
-void OpenReportFile(const SETTINGS& settings) {
+// The report file is written when it has a name and the destination asks
+// for it.
+bool ReportFileWanted(const SETTINGS& settings) {
   const std::string_view destination = TrimmedText(settings.DESTINATION);
-  const bool wanted = !TrimmedText(settings.REPORT_FILE.text).empty() &&
-                      (destination == "FILE" || destination == "BOTH");
-  if (!wanted) return;
+  return !TrimmedText(settings.REPORT_FILE.text).empty() &&
+         (destination == "FILE" || destination == "BOTH");
+}
+
+void OpenReportFile(const SETTINGS& settings) {
+  if (!ReportFileWanted(settings)) return;
   bool ok = false;
   int16_t code = -1;
   Text132 message = BlankText();
@@ -163,6 +168,86 @@ timespec RunStart() {
   return now;
 }
 
+// A file of the run: what it is to the run, and its name as given.
+struct RunFile {
+  std::string role;  // "the document", "the report file", ...
+  std::string name;
+  std::string resolved;  // the file the name stands for
+};
+
+RunFile MakeRunFile(std::string role, std::string_view name) {
+  std::string given(name);
+  std::string resolved = ResolvedPath(given);
+  return RunFile{std::move(role), std::move(given), std::move(resolved)};
+}
+
+// The files a run reads, and those it writes whatever its documents hold.
+std::vector<RunFile> OwnFiles(const EngineOptions& options, const SETTINGS& settings,
+                              std::vector<RunFile>& outputs) {
+  std::vector<RunFile> inputs = {MakeRunFile("the settings file", options.settings_file)};
+  for (int i = 0; i < std::clamp<int>(settings.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
+    inputs.push_back(
+        MakeRunFile("the document", TextOf(settings.INPUT_FILES[static_cast<size_t>(i)])));
+  }
+  if (ReportFileWanted(settings)) {
+    outputs.push_back(MakeRunFile("the report file", TrimmedText(settings.REPORT_FILE.text)));
+  }
+  if (!options.deps_file.empty()) {
+    outputs.push_back(MakeRunFile("the make rules", options.deps_file));
+    outputs.push_back(MakeRunFile("the stamp", options.stamp_file));
+  }
+  if (options.map) outputs.push_back(MakeRunFile("the source map", kSourceMapFile));
+  outputs.push_back(MakeRunFile("the segment store", kSegmentStoreName));
+  return inputs;
+}
+
+// The first file of `files` that is `output`, or nullptr.
+const RunFile* SameFile(const RunFile& output, const std::vector<RunFile>& files) {
+  for (const RunFile& file : files) {
+    if (file.resolved == output.resolved) return &file;
+  }
+  return nullptr;
+}
+
+// A run never writes over its own settings file, its documents or another of
+// its outputs, however their names are spelled. The first output that would
+// is told on the terminal (and in the report file when it is open), with what
+// the run then leaves unwritten (`kept`); false then.
+bool OutputsAreFree(const std::vector<RunFile>& outputs, const std::vector<RunFile>& inputs,
+                    const std::vector<RunFile>& written, std::string_view kept) {
+  std::string clash;
+  for (const RunFile& output : outputs) {
+    if (const RunFile* input = SameFile(output, inputs)) {
+      clash = output.role + " " + output.name + " would overwrite " + input->role + " " +
+              input->name + " (one file)";
+      break;
+    }
+  }
+  // Within one list each pair is met once, the earlier output named first.
+  const bool one_list = &outputs == &written;
+  for (size_t i = 0; clash.empty() && i < outputs.size(); ++i) {
+    for (size_t j = one_list ? i + 1 : 0; clash.empty() && j < written.size(); ++j) {
+      if (outputs[i].resolved != written[j].resolved) continue;
+      clash = outputs[i].role + " " + outputs[i].name + " and " + written[j].role + " " +
+              written[j].name + " are one file";
+    }
+  }
+  if (clash.empty()) return true;
+  ReportBoth("Refused: " + clash + "; " + std::string(kept) + " is written.");
+  return false;
+}
+
+// The modules of the run against its own files, before the first is written;
+// two main stubs of one module are a diagnostic of the generation instead.
+bool ModulesAreFree(const STUB_LIST& list, const SETTINGS& settings,
+                    const std::vector<RunFile>& inputs, const std::vector<RunFile>& outputs) {
+  std::vector<RunFile> modules;
+  for (const WrittenModule& module : WrittenModules(list.first, settings)) {
+    modules.push_back(MakeRunFile("the module", module.path));
+  }
+  return OutputsAreFree(modules, inputs, outputs, "no module");
+}
+
 // A run whose settings select no module says why, at the settings file.
 void ReportNoModule(const STUB_LIST& list, const SETTINGS& settings,
                     const std::string& settings_file) {
@@ -284,6 +369,9 @@ int RUN_ENGINE(const EngineOptions& options) {
 
   SETTINGS settings = DefaultSettings();
   if (!ReadSettingsFile(options.settings_file, settings)) STOP_RUN();
+  std::vector<RunFile> outputs;
+  const std::vector<RunFile> inputs = OwnFiles(options, settings, outputs);
+  if (!OutputsAreFree(outputs, inputs, outputs, "no output")) return kStatusFailed;
 
   RunServices services;
   STUB_LIST list{nullptr, nullptr};
@@ -307,12 +395,16 @@ int RUN_ENGINE(const EngineOptions& options) {
     BusyBanner("Busy analysing");
     ANALYSE(list);
     EndBanner("End analysing");
-    BusyBanner("Busy generating");
-    SetMapRecording(options.map, &settings);
-    if (options.map && !options.force) GuardEditedModules();
-    GENMOD(list, settings,
-           GenerateOptions{options.line_directives, options.absolute_paths, options.keep_tabs});
-    EndBanner("End generating");
+    if (ModulesAreFree(list, settings, inputs, outputs)) {
+      BusyBanner("Busy generating");
+      SetMapRecording(options.map, &settings);
+      if (options.map && !options.force) GuardEditedModules();
+      GENMOD(list, settings,
+             GenerateOptions{options.line_directives, options.absolute_paths, options.keep_tabs});
+      EndBanner("End generating");
+    } else {
+      NoteFailure();
+    }
     end_time = CLOCK_MS();
   }
 

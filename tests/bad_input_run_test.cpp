@@ -35,6 +35,7 @@ const std::string kDiskFull =
 struct BadInputCase {
   std::string name;
   std::vector<std::pair<std::string, std::string>> files;  // written before the run
+  std::vector<std::pair<std::string, std::string>> links;  // link -> target, made before the run
   std::vector<std::string> sources;                        // INPUT FILES of NORK.INI
   std::optional<std::string> ini;       // NORK.INI as given, in place of the written one
   bool no_ini = false;                  // no NORK.INI at all
@@ -49,7 +50,8 @@ struct BadInputCase {
   std::vector<std::pair<std::string, std::string>> outputs;  // files with their bytes afterwards
   std::vector<std::pair<std::string, std::string>> output_lines;  // a file and one of its lines
   bool segment_store_left = false;
-  std::string error;  // standard error contains this (empty: standard error stays empty)
+  bool inputs_kept = false;  // NORK.INI and every file written before keep their bytes
+  std::string error;         // standard error contains this (empty: standard error stays empty)
 };
 
 std::string IniFor(const BadInputCase& c) {
@@ -596,6 +598,141 @@ std::vector<BadInputCase> Cases() {
     c.output_lines = {{"NORK.RPT", "Scanning file: doc"}, {"NORK.RPT", kEnd}, {"m.out", "code"}};
     cases.push_back(c);
   }
+
+  // --- a run never writes over its own files ---------------------------------
+  struct OwnFileCase {
+    std::string name;
+    std::string module;             // the FILE value of the document's main stub
+    std::string report;             // the report file ("": none)
+    std::vector<std::string> args;  // the engine's options
+    std::vector<std::pair<std::string, std::string>> links;
+    std::string refusal;    // the line that names both files
+    bool generated = true;  // the clash is found only once the modules are known
+  };
+  for (const OwnFileCase& o : std::vector<OwnFileCase>{
+           {"AReportFileThatIsADocumentIsRefused",
+            "m.out",
+            "doc",
+            {},
+            {},
+            "Refused: the report file doc would overwrite the document doc (one file)",
+            false},
+           {"AReportFileThatIsTheSettingsFileIsRefused",
+            "m.out",
+            "./NORK.INI",
+            {},
+            {},
+            "Refused: the report file ./NORK.INI would overwrite the settings file NORK.INI (one "
+            "file)",
+            false},
+           {"MakeRulesThatAreTheSettingsFileAreRefused",
+            "m.out",
+            "",
+            {"--deps", "NORK.INI"},
+            {},
+            "Refused: the make rules NORK.INI would overwrite the settings file NORK.INI (one "
+            "file)",
+            false},
+           {"MakeRulesThatAreTheReportFileAreRefused",
+            "m.out",
+            "r.txt",
+            {"--deps", "r.txt"},
+            {},
+            "Refused: the report file r.txt and the make rules r.txt are one file",
+            false},
+           {"MakeRulesThroughALinkToTheStoreAreRefused",
+            "m.out",
+            "",
+            {"--deps", "l"},
+            {{"l", "NORK_SEG.TMP"}},
+            "Refused: the make rules l and the segment store NORK_SEG.TMP are one file",
+            false},
+           {"AModuleThatIsADocumentIsRefused",
+            "doc",
+            "",
+            {},
+            {},
+            "Refused: the module doc would overwrite the document doc (one file)"},
+           {"AModuleThatIsADocumentByDotsIsRefused",
+            "sub/../doc",
+            "",
+            {},
+            {},
+            "Refused: the module sub/../doc would overwrite the document doc (one file)"},
+           {"AModuleThatLinksToADocumentIsRefused",
+            "l.out",
+            "",
+            {},
+            {{"l.out", "doc"}},
+            "Refused: the module l.out would overwrite the document doc (one file)"},
+           {"AModuleNamedLikeTheSettingsFileIsRefused",
+            "NORK.INI",
+            "",
+            {},
+            {},
+            "Refused: the module NORK.INI would overwrite the settings file NORK.INI (one file)"},
+           {"AModuleNamedLikeTheStoreIsRefused",
+            "NORK_SEG.TMP",
+            "",
+            {},
+            {},
+            "Refused: the module NORK_SEG.TMP and the segment store NORK_SEG.TMP are one file"},
+           {"AModuleNamedLikeTheMakeRulesIsRefused",
+            "r.mk",
+            "",
+            {"--deps", "r.mk"},
+            {},
+            "Refused: the module r.mk and the make rules r.mk are one file"},
+           {"AModuleNamedLikeTheMapIsRefused",
+            "NORK_MAP.JSON",
+            "",
+            {"--map"},
+            {},
+            "Refused: the module NORK_MAP.JSON and the source map NORK_MAP.JSON are one file"},
+       }) {
+    BadInputCase c;
+    c.name = o.name;
+    c.files = {{"doc", "(*** MAIN # FILE \"" + o.module + "\" ***)\ncode\n(*** ENDOF MAIN ***)\n"}};
+    c.links = o.links;
+    SETTINGS s = DefaultSettings();
+    s.INPUT_COUNT = 1;
+    s.INPUT_FILES[0] = MakeFileSpec("doc");
+    if (!o.report.empty()) {
+      s.DESTINATION = MakeText("BOTH");
+      s.REPORT_FILE = MakeFileSpec(o.report);
+    }
+    c.ini = SettingsFileText(s);
+    c.args = o.args;
+    c.status = 2;
+    const std::string refusal =
+        o.refusal + (o.generated ? "; no module is written." : "; no output is written.");
+    c.lines = {refusal};
+    c.last_line = o.generated ? kEnd : refusal;
+    c.absent = {"Generating file"};
+    if (o.generated && !o.report.empty()) c.output_lines = {{o.report, refusal}};
+    c.inputs_kept = true;
+    cases.push_back(c);
+  }
+  {
+    // Two main stubs of one module file: the later one's module is written,
+    // and the earlier one named at the later.
+    const std::string two =
+        "(*** A # FILE \"same.out\" ***)\nfirst\n(*** ENDOF A ***)\n"
+        "(*** B # FILE \"./same.out\" ***)\nsecond\n(*** ENDOF B ***)\n";
+    BadInputCase c;
+    c.name = "TwoMainStubsOfOneModuleAreAnError";
+    c.files = {{"doc", two}};
+    c.sources = {"doc"};
+    c.lines = {"Error    between the lines  4 and  4 of file: doc",
+               "Module file ./same.out of the main stub at doc:1 is written twice: this later "
+               "stub's module replaces the earlier one. Give each module file one main stub. "};
+    c.outputs = {{"same.out", two.substr(two.find("(*** B"))}};
+    cases.push_back(c);
+    c.name = "TwoMainStubsOfOneModuleAreAFindingUnderStrict";
+    c.args = {"--strict"};
+    c.status = 1;
+    cases.push_back(c);
+  }
   return cases;
 }
 
@@ -610,7 +747,11 @@ TEST_P(BadInputRunTest, EndsWithItsOwnMessage) {
   TempDir dir;
   TempDir messages;
   for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
-  if (!c.no_ini) dir.Write("NORK.INI", c.ini ? *c.ini : IniFor(c));
+  for (const auto& [link, target] : c.links) {
+    std::filesystem::create_symlink(target, dir.path() / link);
+  }
+  const std::string ini = c.ini ? *c.ini : IniFor(c);
+  if (!c.no_ini) dir.Write("NORK.INI", ini);
 
   ProgramOptions options;
   std::string message_dir = std::filesystem::path(NORK_2_PATH).parent_path().string();
@@ -638,6 +779,10 @@ TEST_P(BadInputRunTest, EndsWithItsOwnMessage) {
   for (const std::string& text : c.absent) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
   for (const auto& [file, bytes] : c.outputs) EXPECT_EQ(dir.Read(file), bytes) << file;
   for (const auto& [file, line] : c.output_lines) EXPECT_TRUE(HasLine(dir.Read(file), line));
+  if (c.inputs_kept) {
+    EXPECT_EQ(dir.Read("NORK.INI"), ini);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(dir.Read(name), bytes) << name;
+  }
   EXPECT_EQ(dir.Exists("NORK_SEG.TMP"), c.segment_store_left);
   // Module files take their place only when complete: no temporary one stays.
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -645,6 +790,8 @@ TEST_P(BadInputRunTest, EndsWithItsOwnMessage) {
     const bool known = entry.is_directory() || name == "NORK.INI" || name == "NORK_SEG.TMP" ||
                        name == "NORK.RPT" ||
                        std::any_of(c.files.begin(), c.files.end(),
+                                   [&](const auto& f) { return f.first == name; }) ||
+                       std::any_of(c.links.begin(), c.links.end(),
                                    [&](const auto& f) { return f.first == name; }) ||
                        std::any_of(c.outputs.begin(), c.outputs.end(),
                                    [&](const auto& f) { return f.first == name; }) ||

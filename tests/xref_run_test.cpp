@@ -4,6 +4,7 @@
 // every fault they look for. Whole outputs are compared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -313,6 +314,20 @@ TEST_P(Check, TellsEveryFindingInTheFormOfCompilers) {
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 
+// Two main stubs of one module file, named two ways: an error at the later.
+TEST(CheckModules, TwoMainStubsOfOneModuleFile) {
+  TempDir dir;
+  dir.Write("two.txt",
+            "(*** A # FILE \"same.c\" ***)\n(*** ENDOF A ***)\n"
+            "(*** B # FILE \"./same.c\" ***)\n(*** ENDOF B ***)\n");
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"two.txt"})));
+  const ProgramResult r = Tool(dir, {"check", "--strict"});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out,
+            "two.txt:3: error: module ./same.c is also written by the main stub at two.txt:1; a "
+            "run keeps this later stub's module\n");
+}
+
 const std::string kFaultsCheck =
     "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
     "inserted. Add MULTIPLE to the slot or rename stubs.\n"
@@ -437,6 +452,46 @@ TEST(Xref, ListsEveryNameWithItsStubsSlotsAndModules) {
       "     \"modules\": []}\n"
       "  ]\n"
       "}\n");
+}
+
+// A name in Latin-1 with a control character and the characters that JSON,
+// XML and DOT give a meaning: the JSON is UTF-8 with every odd byte escaped,
+// the DOT labels show the control character as an escape and é as UTF-8.
+TEST(Xref, OddNamesGiveUtf8JsonAndDot) {
+  TempDir dir;
+  const std::string name = "Caf\xe9 \x01 \"<&>\\";
+  dir.Write("odd.txt", "(*** Main # FILE \"m.out\" ***)\n(*** " + name +
+                           " ***)\n(*** ENDOF Main ***)\n(*** " + name +
+                           " ***)\nx\n(*** ENDOF ***)\n");
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"odd.txt"})));
+  const auto plain_text = [](const std::string& text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (u < 0x20 && c != '\n') || u == 0x7f || u == 0xe9;
+    });
+  };
+
+  const ProgramResult json = Tool(dir, {"xref", "--json"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find(R"({"name": "Caf\u00e9 \u0001 \"<&>\\", )"), std::string::npos)
+      << json.out;
+  EXPECT_TRUE(plain_text(json.out)) << json.out;
+  EXPECT_TRUE(std::all_of(json.out.begin(), json.out.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+
+  const ProgramResult dot = Tool(dir, {"graph"});
+  EXPECT_EQ(dot.status, 0) << dot.err;
+  EXPECT_NE(dot.out.find("[label=\"Caf\xc3\xa9 \\\\x01 \\\"<&>\\\\\\nodd.txt:4\"]"),
+            std::string::npos)
+      << dot.out;
+  EXPECT_TRUE(plain_text(dot.out)) << dot.out;
+
+  if (std::system("dot -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Graphviz dot";
+  const ProgramResult svg = Tool(dir, {"graph", "--svg", "odd.svg"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  const std::string drawing = dir.Read("odd.svg");
+  EXPECT_NE(drawing.find("Caf\xc3\xa9 \\x01"), std::string::npos) << drawing;
+  EXPECT_TRUE(plain_text(drawing));
 }
 
 TEST(Graph, DrawsTheStructureWithItsFaultsStandingOut) {

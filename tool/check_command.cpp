@@ -151,6 +151,17 @@ void TwinOrder(const RunView& view, std::vector<Location>& out) {
   }
 }
 
+// Two main stubs that write one module file: a run keeps the later one's.
+void SharedModuleFiles(const RunView& view, std::vector<Location>& out) {
+  const STUB* first = view.stubs.empty() ? nullptr : view.stubs.front();
+  for (const SharedModule& twice : SharedModules(WrittenModules(first, *view.settings))) {
+    out.push_back(At(twice.later->command, kSeverityError,
+                     "module " + twice.path + " is also written by the main stub at " +
+                         Place(OriginOfSegment(twice.earlier->command)) +
+                         "; a run keeps this later stub's module"));
+  }
+}
+
 // A run would write no module: the settings select none.
 void NoModule(const RunView& view, const std::string& settings_file, std::vector<Location>& out) {
   const auto selected = std::ranges::count_if(view.modules, &ModuleView::selected);
@@ -215,6 +226,7 @@ int RunCheck(const std::vector<std::string>& args) {
   EndLines(run.view(), found);
   Spellings(run.view(), found);
   TwinOrder(run.view(), found);
+  SharedModuleFiles(run.view(), found);
   NoModule(run.view(), settings_file, found);
   if (!keep_tabs) ExpandedTabs(run.view(), found);
   bool serious = false;
@@ -244,6 +256,8 @@ const ToolCommand kCheckCommand = {
     "  - documents without a command line in the syntax of the settings (with\n"
     "    the syntax of nork init their lines look like), settings that\n"
     "    select no module;\n"
+    "  - two main stubs that write one module file (an error: a run keeps the\n"
+    "    later stub's module);\n"
     "  - each code line that begins with a tab in a module whose name says\n"
     "    that tabs matter (Makefile.am, Makefile.in, *.make, *.go, *.tsv): a\n"
     "    run writes the tab as blanks unless it keeps tabs (--keep-tabs).\n"

@@ -12,22 +12,36 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/text/utf8_text.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"
 
 namespace nork {
 namespace {
 
-// A DOT string literal.
+// A DOT string literal in UTF-8 that every SVG reader takes: a byte that
+// begins no UTF-8 character stands for its Latin-1 reading, and a control
+// character other than a line end is shown as \xHH.
 std::string DotString(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u == '\n') {
       out += "\\n";
-      continue;
+    } else if (u < 0x20 || u == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\\\x%02X", u);
+      out += escape;
+    } else if (u < 0x80) {
+      if (u == '"' || u == '\\') out += '\\';
+      out += text[i];
+    } else if (const size_t length = Utf8CharacterLength(text, i); length > 0) {
+      out.append(text, i, length);
+      i += length - 1;
+    } else {
+      out += static_cast<char>(0xc0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3f));
     }
-    out += c;
   }
   return out + '"';
 }

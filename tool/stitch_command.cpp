@@ -607,7 +607,7 @@ bool ParseOptions(const std::vector<std::string>& args, StitchOptions& options,
 // standard error when the documents cannot be read or the expansion stops.
 bool Expand(const std::string& settings, std::map<std::string, std::string>& modules,
             SourceMap& map) {
-  AnalysedRun run(settings);
+  AnalysedRun run(settings, "nork stitch");
   if (!run.ok() || !run.Generate(modules, map)) {
     std::cerr << run.report();
     std::cerr << "nork stitch: the documents cannot be read as a run reads them\n";

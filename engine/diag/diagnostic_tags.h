@@ -50,6 +50,8 @@ inline constexpr std::string_view kSeveralFillers = "ANALYSE (4.1)";
 inline constexpr std::string_view kNoPlainTwin = "ORDER_TWINS (1.5)";
 inline constexpr std::string_view kModuleNotCreated = "GENMOD (2.1)";
 inline constexpr std::string_view kModuleNotWritten = "GENMOD (4.1)";
+// A main stub whose module file an earlier main stub writes too.
+inline constexpr std::string_view kSharedModule = "GENMOD (1.1)";
 
 // Every tag, in the order of the shipped message file.
 inline constexpr std::string_view kAll[] = {
@@ -85,6 +87,7 @@ inline constexpr std::string_view kAll[] = {
     kModuleNotWritten,
     kLongCommandLine,
     kLongCodeLine,
+    kSharedModule,
 };
 
 }  // namespace nork::tags

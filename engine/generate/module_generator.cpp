@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/diag/diagnostic_tags.h"
@@ -12,6 +13,8 @@
 #include "engine/generate/module_kind.h"
 #include "engine/generate/source_map.h"
 #include "engine/generate/stub_expander.h"
+#include "engine/text/line_origin.h"
+#include "engine/text/replacing_file.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
@@ -171,9 +174,36 @@ std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& setti
   return choice;
 }
 
+std::vector<WrittenModule> WrittenModules(const STUB* first, const SETTINGS& settings) {
+  std::vector<WrittenModule> modules;
+  for (const STUB* stub = first; stub != nullptr; stub = stub->next) {
+    const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings);
+    if (choice && choice->selected && choice->spec) {
+      modules.push_back(WrittenModule{stub, std::string(TextOf(*choice->spec))});
+    }
+  }
+  return modules;
+}
+
+std::vector<SharedModule> SharedModules(const std::vector<WrittenModule>& modules) {
+  std::vector<SharedModule> shared;
+  std::unordered_map<std::string, const STUB*> first_writer;  // resolved path -> stub
+  for (const WrittenModule& module : modules) {
+    const auto [it, added] = first_writer.emplace(ResolvedPath(module.path), module.stub);
+    if (!added) shared.push_back(SharedModule{it->second, module.stub, module.path});
+  }
+  return shared;
+}
+
 void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options) {
   g_generated.clear();
   g_selected.clear();
+  for (const SharedModule& twice : SharedModules(WrittenModules(list.first, settings))) {
+    const LineOrigin earlier = OriginOfSegment(twice.earlier->command);
+    RecordFailure(tags::kSharedModule, *twice.later,
+                  MakeTextLine(twice.path + " of the main stub at " + earlier.file + ":" +
+                               std::to_string(earlier.line)));
+  }
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
     DefaultOn(stub->options.INDENT_VALUE);

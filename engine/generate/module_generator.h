@@ -21,7 +21,9 @@ struct GenerateOptions {
   bool keep_tabs = false;        // every module keeps its lines' leading whitespace
 };
 
-// Writes the selected modules in stub-list order. Gives every main stub met
+// Writes the selected modules in stub-list order; a module file that an
+// earlier main stub writes too is an error diagnostic at the later stub.
+// Gives every main stub met
 // the value "ON" for an empty INDENT or COMMENT. A stop during an expansion
 // abandons that module (the previous file stays as it was) and passes on.
 // A C-family module whose main stub has LINENUMBER (or every one, with
@@ -44,6 +46,23 @@ struct ModuleChoice {
 };
 // nullopt for a stub that is no main stub (its FILE value is empty).
 std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& settings);
+
+// A module a run writes: a selected main stub whose path fits 132 characters.
+struct WrittenModule {
+  const STUB* stub;
+  std::string path;  // as opened
+};
+// The modules a run writes, in stub-list order from `first`.
+std::vector<WrittenModule> WrittenModules(const STUB* first, const SETTINGS& settings);
+// A module file that two main stubs write, however its names are spelled:
+// the later stub's module replaces the earlier one's.
+struct SharedModule {
+  const STUB* earlier;
+  const STUB* later;
+  std::string path;  // as the later stub opens it
+};
+// Each later stub among `modules` whose file an earlier one writes too.
+std::vector<SharedModule> SharedModules(const std::vector<WrittenModule>& modules);
 
 // True when MODULES_MODE is exactly "EXTRACTED" followed by blanks.
 bool ExtractedMode(const SETTINGS& settings);

@@ -66,6 +66,7 @@
 #include "engine/text/replacing_file.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
+#include "engine/text/utf8_text.h"
 
 namespace nork {
 namespace {
@@ -103,17 +104,26 @@ MadeRole RoleOf(ST_SEGMENT seg, const STUB& stub) {
 
 // ---- writing
 
-}  // namespace
-
-void AppendJsonString(std::string& out, std::string_view text) {
+// Appends `text` as a JSON string literal. Control characters, '"' and '\'
+// are escaped; with `utf8_only` so is every byte that begins no UTF-8
+// character, as \u00XX of its Latin-1 reading, so that the output is UTF-8
+// whatever the text's encoding.
+void AppendJsonString(std::string& out, std::string_view text, bool utf8_only = false) {
   out += '"';
   size_t plain = 0;  // start of the characters not yet copied
   for (size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
-    if (u >= 0x20 && u != '"' && u != '\\') continue;
+    if (u >= 0x80 && utf8_only) {
+      if (const size_t length = Utf8CharacterLength(text, i); length > 0) {
+        i += length - 1;
+        continue;
+      }
+    } else if (u >= 0x20 && u != '"' && u != '\\') {
+      continue;
+    }
     out.append(text, plain, i - plain);
     plain = i + 1;
-    if (u < 0x20) {
+    if (u < 0x20 || u >= 0x80) {
       char escape[8];
       std::snprintf(escape, sizeof escape, "\\u%04x", u);
       out += escape;
@@ -126,9 +136,11 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+}  // namespace
+
 std::string JsonString(std::string_view text) {
   std::string out;
-  AppendJsonString(out, text);
+  AppendJsonString(out, text, true);
   return out;
 }
 

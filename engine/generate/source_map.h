@@ -131,7 +131,8 @@ const ModuleMap* PreviousModule(std::string_view path);
 void MapKeepModule(const ModuleMap& previous);
 
 std::string SourceMapJson(const SourceMap& map);
-// A string as a JSON string literal.
+// A string as a JSON string literal in UTF-8: a byte that begins no UTF-8
+// character is written as \u00XX, its Latin-1 reading.
 std::string JsonString(std::string_view text);
 // Writes the map under a temporary name beside `file` and moves it into
 // place; false with the reason in `error` on failure.

@@ -19,6 +19,8 @@ namespace {
 constexpr std::string_view kTemporaryMark = ".nork-";
 constexpr size_t kUniqueLength = 6;
 constexpr int kCreateAttempts = 5;
+// Symbolic links followed one after the other before a name is given up.
+constexpr int kMaxLinkHops = 40;
 
 std::string TemporaryPrefix(std::string_view target_name) {
   std::string prefix = ".";
@@ -63,20 +65,31 @@ unsigned NewFileMode() {
   return 0666u & ~static_cast<unsigned>(mask);
 }
 
-// The file a target name stands for: a symbolic link is followed, so that
-// the link stays and the file it points at is replaced.
-std::string Resolved(const std::string& target) {
-  std::error_code error;
-  if (!std::filesystem::is_symlink(target, error)) return target;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(target, error);
-  return error ? target : real.string();
-}
-
 }  // namespace
+
+std::string ResolvedPath(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path path = fs::absolute(name, error);
+  if (error) return name;
+  for (int hop = 0; hop < kMaxLinkHops && fs::is_symlink(path, error); ++hop) {
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) break;
+    path = target.is_absolute() ? target : fs::weakly_canonical(path.parent_path(), error) / target;
+  }
+  const fs::path real = fs::weakly_canonical(path, error);
+  return (error ? path.lexically_normal() : real).string();
+}
 
 int ReplacingFile::Open(const std::string& target) {
   Abandon();
-  target_ = Resolved(target);
+  target_ = target;
+  if (std::error_code error; std::filesystem::is_symlink(target, error)) {
+    // The link stays and the file it points at is written, created when the
+    // link dangles; a link that leads on past the hops allowed is refused.
+    target_ = ResolvedPath(target);
+    if (std::filesystem::is_symlink(target_, error)) return ELOOP;
+  }
   {
     const std::filesystem::path path(target_);
     RemoveAbandonedTemporaries(path.parent_path().string(), path.filename().string());

@@ -1,7 +1,9 @@
 // A text file written under a temporary name in its target's directory that
 // takes the target's place only when it was written and closed without error.
 // A target whose bytes would not change is left untouched; a target that
-// exists but is not a regular file (a device, a pipe) is written directly.
+// exists but is not a regular file (a device, a pipe) is written directly. A
+// symbolic link stays: the file it points at is written, and created when the
+// link dangles, as a shell's redirection does.
 //
 // The temporary file is named ".TARGET.nork-XXXXXX" and stays locked (flock)
 // while its writer lives; the kernel drops the lock when the writer dies, even
@@ -48,6 +50,12 @@ class ReplacingFile {
   std::string temp_;
   unsigned mode_ = 0;  // permissions the file gets in place
 };
+
+// The file a name stands for, as an absolute path: every symbolic link
+// followed, a dangling one too, and "." and ".." resolved; the part of the
+// path that does not exist yet is kept as named. Two names of one file give
+// one path.
+std::string ResolvedPath(const std::string& name);
 
 // Writes `content` as the whole of `target` through a ReplacingFile: 0, or the
 // system's error code, in which case the target stays as it was.

@@ -1,10 +1,14 @@
 #include "engine/text/replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -54,6 +58,90 @@ TEST(ReplacingFileTest, AbandonedTemporariesAreRemovedHeldOnesStay) {
   expected.insert("n.out");
   EXPECT_EQ(Names(dir), expected);
   EXPECT_EQ(dir.Read("n.out"), "new\n");
+}
+
+// A module path that is a symbolic link keeps its link: the file at its end
+// is written, created when the link dangles, as a shell's redirection does.
+TEST(ReplacingFileTest, LinksAreWrittenThrough) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // link -> target, made in order
+    std::vector<std::pair<const char*, const char*>> files;  // written before
+    const char* read_only = nullptr;                         // a directory without write rights
+    int code = 0;                                            // of Open
+    const char* written = nullptr;  // the file that holds the new text afterwards
+  };
+  const Case cases[] = {
+      {"existing", {{"m.out", "real.out"}}, {{"real.out", "old\n"}}, nullptr, 0, "real.out"},
+      {"dangling", {{"m.out", "real.out"}}, {}, nullptr, 0, "real.out"},
+      {"dangling into a directory",
+       {{"m.out", "sub/../sub/real.out"}},
+       {{"sub/x", ""}},
+       nullptr,
+       0,
+       "sub/real.out"},
+      {"chain",
+       {{"m.out", "l2"}, {"l2", "sub/l3"}, {"sub/l3", "real.out"}},
+       {{"sub/x", ""}},
+       nullptr,
+       0,
+       "sub/real.out"},
+      {"into a read-only directory",
+       {{"m.out", "ro/real.out"}},
+       {{"ro/x", ""}},
+       "ro",
+       EACCES,
+       nullptr},
+      {"a loop", {{"m.out", "l2"}, {"l2", "m.out"}}, {}, nullptr, ELOOP, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.read_only != nullptr && ::geteuid() == 0) continue;  // rights do not hold root back
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
+    for (const auto& [link, target] : c.links) fs::create_symlink(target, dir / link);
+    if (c.read_only != nullptr)
+      fs::permissions(dir / c.read_only, fs::perms::owner_all ^ fs::perms::owner_write);
+    ReplacingFile file;
+    EXPECT_EQ(file.Open(dir / "m.out"), c.code);
+    if (c.code == 0) {
+      file.File().Write("new\n");
+      EXPECT_EQ(file.Commit(), 0);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / "m.out")) << "the link stays";
+    if (c.written != nullptr) {
+      EXPECT_EQ(dir.Read(c.written), "new\n");
+    }
+    if (c.read_only != nullptr) fs::permissions(dir / c.read_only, fs::perms::owner_all);
+  }
+}
+
+// Every name of one file resolves to one path, whether the file exists yet or
+// not; other files resolve apart.
+TEST(ReplacingFileTest, NamesOfOneFileResolveAlike) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  dir.Write("sub/a", "a");
+  fs::create_symlink("sub/a", dir / "to_a");
+  fs::create_symlink("sub/b", dir / "to_b");  // b does not exist
+  fs::create_symlink("sub", dir / "to_sub");
+  const std::vector<std::vector<std::string>> groups = {
+      {dir / "sub/a", dir / "sub/./a", dir / "sub/../sub/a", dir / "to_a", dir / "to_sub/a",
+       dir / "to_sub/../to_a"},
+      {dir / "sub/b", dir / "to_b", dir / "to_sub/b"},
+      {dir / "to_sub", dir / "sub"},
+  };
+  for (size_t g = 0; g < groups.size(); ++g) {
+    for (const std::string& name : groups[g]) {
+      EXPECT_EQ(ResolvedPath(name), ResolvedPath(groups[g][0])) << name;
+      for (size_t other = 0; other < groups.size(); ++other) {
+        if (other != g) {
+          EXPECT_NE(ResolvedPath(name), ResolvedPath(groups[other][0])) << name;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
