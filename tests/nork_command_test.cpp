@@ -291,7 +291,10 @@ TEST(NorkInit, GuessesTheSyntaxFromTheDocuments) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProgramResult r = Nork(kNork, dir.path().string(), args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
+    // The c syntax, chosen or guessed, comes with the note on line directives.
+    EXPECT_EQ(r.out.starts_with("nork init: C and C++ modules get #line directives"),
+              c.left == "/**")
+        << r.out;
     EXPECT_EQ(r.err, c.said);
     EXPECT_EQ(TextOf(ReadSettingsFile(dir / "NORK.INI").LEFT_COMMENT), c.left);
   }

@@ -198,7 +198,7 @@ const std::string kFibMap =
     "    }\n"
     "  ],\n"
     "  \"documents\": [\n"
-    "    {\"document\": \"fibonacci.txt\", \"size\": 2050, \"hash\": \"a21bfea059b0ecaf\"}\n"
+    "    {\"document\": \"fibonacci.txt\", \"size\": 2656, \"hash\": \"ae925c8043717d08\"}\n"
     "  ]\n"
     "}\n";
 
