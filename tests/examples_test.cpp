@@ -13,6 +13,7 @@ namespace nork {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasCommand;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
@@ -32,11 +33,6 @@ ProgramResult ExtractExample(const TempDir& dir, const std::string& example) {
 
 ProgramResult Shell(const TempDir& dir, const std::string& command) {
   return testing::RunShell(dir.path().string(), command);
-}
-
-bool HasCommand(const std::string& name) {
-  TempDir dir;
-  return Shell(dir, "command -v " + name + " >/dev/null").status == 0;
 }
 
 void ExpectCleanRun(const ProgramResult& r, const std::string& module) {

@@ -18,6 +18,7 @@ namespace nork {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::HasCommand;
 using testing::ProgramOptions;
 using testing::ProgramResult;
 using testing::RunProgram;
@@ -55,11 +56,6 @@ ProgramResult Extract(const TempDir& dir, const Documents& documents,
 
 ProgramResult Shell(const TempDir& dir, const std::string& command) {
   return testing::RunShell(dir.path().string(), command);
-}
-
-bool HasCommand(const std::string& name) {
-  TempDir dir;
-  return Shell(dir, "command -v " + name + " >/dev/null").status == 0;
 }
 
 // A main stub (its command line is line 2) whose slot Part is filled by a

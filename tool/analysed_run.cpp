@@ -63,6 +63,8 @@ AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view prog
   SetLocationSink(Collect);
   try {
     services_.emplace();
+    // Generate's map tells what each document held as read.
+    FT_KEEP_DIGESTS(true);
     SCAN_FILES(list_, settings_, settings_file);
     const std::unordered_set<const SLOT*> without_multiple = SlotsWithoutMultiple(list_);
     if (list_.first != nullptr) ANALYSE(list_, &names_);
@@ -98,6 +100,7 @@ bool AnalysedRun::Generate(std::map<std::string, std::string>& modules, SourceMa
   bool done = false;
   try {
     if (list_.first != nullptr) GENMOD(list_, settings_);
+    MapDocuments();
     map = RecordedMap();
     done = true;
   } catch (const StopRun&) {

@@ -231,7 +231,10 @@ class Refusal {
 
 class Stitcher {
  public:
-  explicit Stitcher(const StitchOptions& options) : options_(options) {}
+  // `read`: the documents with the digests of their bytes as the run that
+  // wrote the map read them (empty when the map has none).
+  Stitcher(const StitchOptions& options, const std::vector<MapDocument>& read)
+      : options_(options), read_(read) {}
 
   Document& Doc(const std::string& path) {
     auto [at, fresh] = documents_.try_emplace(path);
@@ -355,6 +358,19 @@ class Stitcher {
                    ") stand in both places and were edited differently");
   }
 
+  // Whether a document's bytes differ from those the map's run read; by the
+  // times of the document and the map when the map holds no digest of it.
+  bool ChangedSinceMap(const std::string& document, const struct stat* map_info) {
+    const auto same = [&](const MapDocument& d) { return d.document == document; };
+    const auto recorded = std::find_if(read_.begin(), read_.end(), same);
+    if (recorded != read_.end()) {
+      ContentDigest now;
+      now.Add(Doc(document).bytes);
+      return !(now == recorded->read);
+    }
+    return map_info != nullptr && Newer(Doc(document).info.st_mtim, map_info->st_mtim);
+  }
+
   // Both sides edited: a document that changed since the map was written
   // cannot tell which of its lines the module's lines were.
   void CheckDocumentsUnchanged(const std::string& module, const std::vector<Hunk>& hunks,
@@ -384,13 +400,9 @@ class Stitcher {
         changed_line = r.document_line;
       }
     }
-    if (changed.empty() && map_info != nullptr) {
-      for (const std::string& document : documents) {
-        if (Newer(Doc(document).info.st_mtim, map_info->st_mtim)) {
-          changed = document;
-          break;
-        }
-      }
+    for (const std::string& document : documents) {
+      if (!changed.empty()) break;
+      if (ChangedSinceMap(document, map_info)) changed = document;
     }
     if (changed.empty()) return;
     std::string where = changed;
@@ -567,6 +579,7 @@ class Stitcher {
   }
 
   const StitchOptions& options_;
+  const std::vector<MapDocument>& read_;
   std::map<std::string, Document> documents_;
   std::map<std::string, std::vector<Origin>> origins_;
   std::vector<Edit> edits_;
@@ -704,7 +717,7 @@ int RunStitch(const std::vector<std::string>& args) {
     return kStitched;
   }
 
-  Stitcher stitcher(options);
+  Stitcher stitcher(options, stored->documents);
   std::map<std::string, std::string> new_documents;
   try {
     for (const auto& [path, bytes] : chosen) {

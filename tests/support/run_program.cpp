@@ -82,4 +82,8 @@ ProgramResult RunShell(const std::string& directory, const std::string& script,
   return RunProgram("/bin/sh", directory, options);
 }
 
+bool HasCommand(const std::string& name) {
+  return RunShell("/", "command -v '" + name + "' >/dev/null").status == 0;
+}
+
 }  // namespace nork::testing

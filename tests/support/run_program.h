@@ -30,6 +30,8 @@ ProgramResult RunProgram(const std::string& program, const std::string& director
 // Runs `script` with /bin/sh -c in the directory; options.args are replaced.
 ProgramResult RunShell(const std::string& directory, const std::string& script,
                        ProgramOptions options = {});
+// Whether the shell finds a command of this name on PATH.
+bool HasCommand(const std::string& name);
 
 // Starts the program as RunProgram does, without waiting and with its output
 // dropped; WaitProgram collects its exit status (or 128 + signal).
