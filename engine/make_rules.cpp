@@ -55,7 +55,11 @@ std::string WhyMakeCannotRead(std::string_view name) {
       std::snprintf(code, sizeof code, "\\x%02x", u);
       return std::string("the control character ") + code;
     }
-    if (c == ';' || c == '|' || c == '\\') return std::string("the character '") + c + "'";
+    if (c == ';' || c == '|' || c == '\\') {
+      std::string why = "the character ' '";
+      why[15] = c;
+      return why;
+    }
   }
   if (!name.empty() && name[0] == '~') return "a leading '~'";
   if (IsSpecialTarget(name)) return "the name of a special target";

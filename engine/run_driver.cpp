@@ -127,9 +127,7 @@ bool WriteMakeRules(const EngineOptions& options, const SETTINGS& settings,
                     const std::vector<std::string>& modules, timespec start) {
   MakeRules rules;
   rules.settings_file = options.settings_file;
-  for (int i = 0; i < std::clamp<int>(settings.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
-    rules.documents.emplace_back(TextOf(settings.INPUT_FILES[static_cast<size_t>(i)]));
-  }
+  rules.documents = DocumentNames(settings);
   rules.modules = modules;
   rules.stamp = options.stamp_file;
   std::vector<const std::string*> names{&rules.settings_file, &rules.stamp};
@@ -185,9 +183,8 @@ RunFile MakeRunFile(std::string role, std::string_view name) {
 std::vector<RunFile> OwnFiles(const EngineOptions& options, const SETTINGS& settings,
                               std::vector<RunFile>& outputs) {
   std::vector<RunFile> inputs = {MakeRunFile("the settings file", options.settings_file)};
-  for (int i = 0; i < std::clamp<int>(settings.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
-    inputs.push_back(
-        MakeRunFile("the document", TextOf(settings.INPUT_FILES[static_cast<size_t>(i)])));
+  for (const std::string& document : DocumentNames(settings)) {
+    inputs.push_back(MakeRunFile("the document", document));
   }
   if (ReportFileWanted(settings)) {
     outputs.push_back(MakeRunFile("the report file", TrimmedText(settings.REPORT_FILE.text)));
@@ -258,10 +255,36 @@ void ReportNoModule(const STUB_LIST& list, const SETTINGS& settings,
   NoteFinding();
 }
 
-// A location for editors, one line on standard error.
-void LocationToStandardError(const Location& location) {
-  std::fputs((LocationLine(location) + '\n').c_str(), stderr);
+// Locations for editors wait for the run's end and then go to standard
+// error, one line each, in document order whichever phase told them; a run
+// that stops prints those it has.
+std::vector<Location> g_held_locations;
+
+void HoldLocation(const Location& location) {
+  g_held_locations.push_back(location);
 }
+
+class HeldLocations {
+ public:
+  explicit HeldLocations(bool wanted) {
+    g_held_locations.clear();
+    SetLocationSink(wanted ? HoldLocation : nullptr);
+  }
+  ~HeldLocations() {
+    SetLocationSink(nullptr);
+    for (const Location& location : InDocumentOrder(g_held_locations, {}, documents_)) {
+      std::fputs((LocationLine(location) + '\n').c_str(), stderr);
+    }
+    g_held_locations.clear();
+  }
+  HeldLocations(const HeldLocations&) = delete;
+  HeldLocations& operator=(const HeldLocations&) = delete;
+
+  void SetDocuments(std::vector<std::string> documents) { documents_ = std::move(documents); }
+
+ private:
+  std::vector<std::string> documents_;
+};
 
 // Whether two module paths name the same file, once "." and ".." are
 // resolved in their text.
@@ -361,7 +384,7 @@ int RUN_ENGINE(const EngineOptions& options) {
   REPORT_OPEN = false;
   ClearNotes();
   SetQuiet(options.quiet);
-  SetLocationSink(options.locations ? LocationToStandardError : nullptr);
+  HeldLocations locations(options.locations);
   // Runs in one directory take turns, so that they never share NORK_SEG.TMP.
   const platform::DirectoryLock turn(".");
   // Module temporaries that a killed run left here go before anything else.
@@ -369,6 +392,7 @@ int RUN_ENGINE(const EngineOptions& options) {
 
   SETTINGS settings = DefaultSettings();
   if (!ReadSettingsFile(options.settings_file, settings)) STOP_RUN();
+  locations.SetDocuments(DocumentNames(settings));
   std::vector<RunFile> outputs;
   const std::vector<RunFile> inputs = OwnFiles(options, settings, outputs);
   if (!OutputsAreFree(outputs, inputs, outputs, "no output")) return kStatusFailed;

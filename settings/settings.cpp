@@ -137,6 +137,14 @@ void SET_DEFAULT_SETTINGS(SETTINGS& s) {
   s.MODULE_DIRECTORY = MakeFileSpec("");
 }
 
+std::vector<std::string> DocumentNames(const SETTINGS& s) {
+  std::vector<std::string> names;
+  for (int i = 0; i < std::clamp<int>(s.INPUT_COUNT, 0, kMaxInputFiles); ++i) {
+    names.emplace_back(TextOf(s.INPUT_FILES[static_cast<size_t>(i)]));
+  }
+  return names;
+}
+
 SETTINGS DefaultSettings() {
   SETTINGS s;
   s.INPUT_FILES.fill(MakeFileSpec(""));

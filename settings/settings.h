@@ -84,5 +84,7 @@ void SKIP_LINE(TextFile& f);
 // A settings record with every field defined: blanks, defaults, empty lists.
 SETTINGS DefaultSettings();
 bool operator==(const SETTINGS& a, const SETTINGS& b);
+// The documents of the settings, in their order.
+std::vector<std::string> DocumentNames(const SETTINGS& s);
 
 }  // namespace nork

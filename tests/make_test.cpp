@@ -344,7 +344,7 @@ TEST(MakeExample, RebuildsExactlyWhatChangedAndNeverAfterAFailedRun) {
     const ProgramResult failed = Shell(work, make);
     EXPECT_NE(failed.status, 0) << round;
     EXPECT_NE(failed.out.find(engine_line), std::string::npos) << round;
-    EXPECT_NE(failed.err.find("open slot in src/main.c"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("open slot: no stub fills"), std::string::npos) << failed.err;
     EXPECT_EQ(Compiled(failed), Objects{}) << round;
   }
   Edit(document, "summry", "summary");

@@ -127,17 +127,16 @@ TEST(Locations, EveryDiagnosticOpenSlotAndCycleStepOnStandardError) {
   EXPECT_FALSE(plain.Exists("NORK_MAP.JSON"));
   EXPECT_EQ(
       with.err,
+      "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
+      "inserted. Add MULTIPLE to the slot or rename stubs.\n"
+      "faults.txt:6: error: open slot: no stub fills 'Missing part'\n"
+      "faults.txt:27: warning: END line outside any stub was ignored (a QUICK stub ends at a blank "
+      "line). Remove it or fix the stub above.\n"
       "faults.txt:34: error: this slot closes a cycle and is left open: (*** Loop ***)\n"
       "faults.txt:33: note: the cycle passes through this stub: (*** Loop again ***)\n"
       "faults.txt:29: note: the cycle passes through this stub: (*** Loop ***)\n"
       "faults.txt:22: note: the cycle passes through this stub: (*** Body ***)\n"
       "faults.txt:2: note: the cycle begins at this main stub: (*** Main # FILE \"kv.pas\" ***)\n"
-      "faults.txt:6: error: open slot in kv.pas: (*** Missing part ***)\n"
-      "faults.txt:34: error: open slot in kv.pas: (*** Loop ***)\n"
-      "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
-      "inserted. Add MULTIPLE to the slot or rename stubs.\n"
-      "faults.txt:27: warning: END line outside any stub was ignored (a QUICK stub ends at a blank "
-      "line). Remove it or fix the stub above.\n"
       "faults.txt:41: error: Unknown option \"COLOUR\" ignored; use: QUICK MULTIPLE OPTIONAL FILE "
       "INDENT COMMENT OVERRULE LEADER TRAILER SEPARATOR DEFAULT LINENUMBER.\n");
 }
@@ -324,8 +323,9 @@ TEST(CheckModules, TwoMainStubsOfOneModuleFile) {
   const ProgramResult r = Tool(dir, {"check", "--strict"});
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.out,
-            "two.txt:3: error: module ./same.c is also written by the main stub at two.txt:1; a "
-            "run keeps this later stub's module\n");
+            "two.txt:3: error: Module file ./same.c of the main stub at two.txt:1 is written "
+            "twice: this later stub's module replaces the earlier one. Give each module file one "
+            "main stub.\n");
 }
 
 const std::string kFaultsCheck =
@@ -364,6 +364,83 @@ INSTANTIATE_TEST_SUITE_P(
                           "MULTIPLE; all are inserted. Add MULTIPLE to the slot or rename stubs.\n"
                           "greet.txt:14: error: open slot: no stub fills 'Say goodbye'\n"},
                       CheckCase{"NoSettings", "c", {"--settings", "NONE.INI"}, 2, ""}),
+    [](const auto& info) { return info.param.name; });
+
+// A run and nork check agree: the same status under --strict, every line
+// the run tells on standard error told by check in the same words, and every
+// error check finds told by the run.
+struct AgreeCase {
+  std::string name;
+  std::string document;       // written as doc.txt; "" for the fault document
+  std::string settings_edit;  // a line of NORK.INI replaced: "OLD|NEW"
+};
+
+void PrintTo(const AgreeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  return lines;
+}
+
+class RunAndCheck : public ::testing::TestWithParam<AgreeCase> {};
+
+TEST_P(RunAndCheck, AgreeOnStatusAndFindings) {
+  const AgreeCase& c = GetParam();
+  TempDir dir;
+  if (c.document.empty()) {
+    WriteFaults(dir);
+  } else {
+    dir.Write("doc.txt", c.document);
+    std::string settings = SettingsFileText(testing::ReportingSettings({"doc.txt"}));
+    if (!c.settings_edit.empty()) {
+      const size_t bar = c.settings_edit.find('|');
+      const std::string old = c.settings_edit.substr(0, bar);
+      settings.replace(settings.find(old), old.size(), c.settings_edit.substr(bar + 1));
+    }
+    dir.Write("NORK.INI", settings);
+  }
+  const ProgramResult check = Tool(dir, {"check", "--strict"});
+  const ProgramResult run = RunIn(kEngine, dir, {"--strict", "--locations"});
+  EXPECT_EQ(run.status, check.status) << run.err << "--- check:\n" << check.out;
+  const std::vector<std::string> told = LinesOf(run.err);
+  const std::vector<std::string> found = LinesOf(check.out);
+  for (const std::string& line : told) {
+    EXPECT_NE(std::find(found.begin(), found.end(), line), found.end()) << line;
+  }
+  for (const std::string& line : found) {
+    if (line.find(": error: ") == std::string::npos) continue;
+    EXPECT_NE(std::find(told.begin(), told.end(), line), told.end()) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunAndCheck,
+    ::testing::Values(
+        AgreeCase{"Faults", "", ""},
+        AgreeCase{"CycleAndOpenSlot",
+                  "(*** Main # FILE \"m.pas\" ***)\nbegin\n(*** B ***)\n(*** Open ***)\nend.\n"
+                  "(*** ENDOF Main ***)\n(*** B ***)\nb;\n(*** Main ***)\n(*** ENDOF B ***)\n",
+                  ""},
+        AgreeCase{"OpenSlotInTwoModules",
+                  "(*** A # FILE \"a.pas\" ***)\n(*** Shared ***)\n(*** ENDOF A ***)\n"
+                  "(*** B # FILE \"b.pas\" ***)\n(*** Shared ***)\n(*** ENDOF B ***)\n"
+                  "(*** Shared ***)\n(*** Nothing ***)\nx;\n(*** ENDOF Shared ***)\n",
+                  ""},
+        AgreeCase{"Clean", "(*** A # FILE \"a.pas\" ***)\nbegin end.\n(*** ENDOF A ***)\n", ""},
+        AgreeCase{"NoMainStub", "(*** A ***)\nx;\n(*** ENDOF A ***)\n", ""},
+        AgreeCase{"WrongSyntax", "/*** A # FILE \"a.c\" ***/\nint x;\n/*** ENDOF A ***/\n", ""},
+        AgreeCase{"RejectedSettings", "(*** A # FILE \"a.pas\" ***)\n(*** ENDOF A ***)\n",
+                  "BOTH  |XBOTH "},
+        AgreeCase{"SharedModule",
+                  "(*** A # FILE \"same.c\" ***)\n(*** ENDOF A ***)\n"
+                  "(*** B # FILE \"same.c\" ***)\n(*** ENDOF B ***)\n",
+                  ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Xref, ListsEveryNameWithItsStubsSlotsAndModules) {

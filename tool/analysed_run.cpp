@@ -67,7 +67,10 @@ AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view prog
     FT_KEEP_DIGESTS(true);
     SCAN_FILES(list_, settings_, settings_file);
     const std::unordered_set<const SLOT*> without_multiple = SlotsWithoutMultiple(list_);
-    if (list_.first != nullptr) ANALYSE(list_, &names_);
+    if (list_.first != nullptr) {
+      ANALYSE(list_, &names_);
+      RecordSharedModules(list_, settings_);
+    }
     DIAGNOST_EXIT();
     view_ = BuildRunView(list_, names_, settings_, without_multiple);
     ok_ = !FailureNoted();
@@ -115,34 +118,8 @@ const std::vector<Location>& AnalysedRun::locations() const {
   return g_locations;
 }
 
-size_t AnalysedRun::DocumentRank(const std::string& file) const {
-  const int count = std::clamp<int>(settings_.INPUT_COUNT, 0, kMaxInputFiles);
-  for (int i = 0; i < count; ++i) {
-    if (TextOf(settings_.INPUT_FILES[static_cast<size_t>(i)]) == file)
-      return static_cast<size_t>(i);
-  }
-  return static_cast<size_t>(count);
-}
-
-std::vector<Location> InDocumentOrder(const AnalysedRun& run, const std::vector<Location>& told,
-                                      const std::vector<Location>& found) {
-  std::vector<std::vector<Location>> groups;
-  for (const Location& location : told) {
-    if (location.severity == kSeverityNote && !groups.empty()) {
-      groups.back().push_back(location);
-    } else {
-      groups.push_back({location});
-    }
-  }
-  for (const Location& location : found) groups.push_back({location});
-  std::stable_sort(groups.begin(), groups.end(), [&run](const auto& a, const auto& b) {
-    const size_t ra = run.DocumentRank(a.front().file);
-    const size_t rb = run.DocumentRank(b.front().file);
-    return ra != rb ? ra < rb : a.front().line < b.front().line;
-  });
-  std::vector<Location> ordered;
-  for (const auto& group : groups) ordered.insert(ordered.end(), group.begin(), group.end());
-  return ordered;
+std::vector<std::string> AnalysedRun::documents() const {
+  return DocumentNames(settings_);
 }
 
 bool TakeSettingsOption(const std::vector<std::string>& args, size_t& i, std::string& file) {

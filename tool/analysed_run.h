@@ -39,8 +39,8 @@ class AnalysedRun {
   const SETTINGS& settings() const { return settings_; }
   // Diagnostics and the steps of trace backs, in the order the run told them.
   const std::vector<Location>& locations() const;
-  // The rank of a document in the settings' list, for sorting locations.
-  size_t DocumentRank(const std::string& file) const;
+  // The documents as the settings list them, for InDocumentOrder.
+  std::vector<std::string> documents() const;
   // Expands the modules that the settings select as a run writes them, but
   // into memory: `modules` maps each path to its bytes, `map` is the source
   // map a run would write. Once per analysed run; false when the expansion
@@ -57,13 +57,6 @@ class AnalysedRun {
   RunView view_;
   bool ok_ = false;
 };
-
-// The run's locations and further findings in document order (documents as
-// the settings list them). A note that the run told right after another
-// location (a step of a trace back) stays behind it; locations on one line
-// keep their order.
-std::vector<Location> InDocumentOrder(const AnalysedRun& run, const std::vector<Location>& told,
-                                      const std::vector<Location>& found);
 
 // The value of "--settings FILE" / "--settings=FILE" at args[i]; i moves on.
 bool TakeSettingsOption(const std::vector<std::string>& args, size_t& i, std::string& file);

@@ -16,6 +16,7 @@
 
 #include "engine/generate/module_generator.h"
 #include "engine/generate/module_kind.h"
+#include "engine/generate/stub_expander.h"
 #include "engine/scan/name_spelling.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/string_package.h"
@@ -46,8 +47,7 @@ std::string ModuleList(const RunView& view, const std::vector<size_t>& modules) 
 
 void OpenSlots(const RunView& view, std::vector<Location>& out) {
   for (const SlotUse& use : view.open_slots) {
-    out.push_back(At(use.slot->command, kSeverityError,
-                     "open slot: no stub fills " + Quote(SpellingOf(*use.slot, *view.settings))));
+    out.push_back(At(use.slot->command, kSeverityError, OpenSlotText(*use.slot, *view.settings)));
   }
 }
 
@@ -151,17 +151,6 @@ void TwinOrder(const RunView& view, std::vector<Location>& out) {
   }
 }
 
-// Two main stubs that write one module file: a run keeps the later one's.
-void SharedModuleFiles(const RunView& view, std::vector<Location>& out) {
-  const STUB* first = view.stubs.empty() ? nullptr : view.stubs.front();
-  for (const SharedModule& twice : SharedModules(WrittenModules(first, *view.settings))) {
-    out.push_back(At(twice.later->command, kSeverityError,
-                     "module " + twice.path + " is also written by the main stub at " +
-                         Place(OriginOfSegment(twice.earlier->command)) +
-                         "; a run keeps this later stub's module"));
-  }
-}
-
 // A run would write no module: the settings select none.
 void NoModule(const RunView& view, const std::string& settings_file, std::vector<Location>& out) {
   const auto selected = std::ranges::count_if(view.modules, &ModuleView::selected);
@@ -226,11 +215,10 @@ int RunCheck(const std::vector<std::string>& args) {
   EndLines(run.view(), found);
   Spellings(run.view(), found);
   TwinOrder(run.view(), found);
-  SharedModuleFiles(run.view(), found);
   NoModule(run.view(), settings_file, found);
   if (!keep_tabs) ExpandedTabs(run.view(), found);
   bool serious = false;
-  for (const Location& location : InDocumentOrder(run, run.locations(), found)) {
+  for (const Location& location : InDocumentOrder(run.locations(), found, run.documents())) {
     std::cout << LocationLine(location) << '\n';
     serious = serious || location.severity != kSeverityNote;
   }

@@ -181,4 +181,9 @@ const std::vector<CutLink>& CutLinks() {
   return g_cut_links;
 }
 
+bool WasCut(const SLOT* slot) {
+  return std::any_of(g_cut_links.begin(), g_cut_links.end(),
+                     [slot](const CutLink& cut) { return cut.slot == slot; });
+}
+
 }  // namespace nork

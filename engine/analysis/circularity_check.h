@@ -25,5 +25,8 @@ struct CutLink {
 };
 // The links cut by the last CHECK_CIRCULARITY, in the order they were cut.
 const std::vector<CutLink>& CutLinks();
+// Whether the last CHECK_CIRCULARITY cut the link of `slot` (it is then left
+// open, and its trace back says so).
+bool WasCut(const SLOT* slot);
 
 }  // namespace nork

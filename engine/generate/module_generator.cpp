@@ -89,7 +89,7 @@ const ModuleMap* EditedSinceLastRun(std::string_view path) {
 // Writes one module: the file is created, the stub expanded into it, and
 // only a completed expansion is closed into place.
 void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value,
-                 const GenerateOptions& options) {
+                 const SETTINGS& settings, const GenerateOptions& options) {
   if (const int16_t code = FT_OPEN_MODULE(spec); code != 0) {
     RecordNotCreated(stub, TextOf(spec), std::strerror(code));
     return;
@@ -99,6 +99,7 @@ void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value,
   EXPANSION_STATE state;
   state.extra = ST_GET_INDENT(stub.command);
   state.module = TextOf(spec);
+  state.settings = &settings;
   state.directives = ReadsLineDirectives(TextOf(spec)) &&
                      (options.line_directives || stub.options.LINENUMBER_FLAG);
   state.absolute_paths = options.absolute_paths;
@@ -195,15 +196,19 @@ std::vector<SharedModule> SharedModules(const std::vector<WrittenModule>& module
   return shared;
 }
 
-void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options) {
-  g_generated.clear();
-  g_selected.clear();
+void RecordSharedModules(const STUB_LIST& list, const SETTINGS& settings) {
   for (const SharedModule& twice : SharedModules(WrittenModules(list.first, settings))) {
     const LineOrigin earlier = OriginOfSegment(twice.earlier->command);
     RecordFailure(tags::kSharedModule, *twice.later,
                   MakeTextLine(twice.path + " of the main stub at " + earlier.file + ":" +
                                std::to_string(earlier.line)));
   }
+}
+
+void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options) {
+  g_generated.clear();
+  g_selected.clear();
+  RecordSharedModules(list, settings);
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) {
     if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;
     DefaultOn(stub->options.INDENT_VALUE);
@@ -217,7 +222,7 @@ void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& opt
     }
     TEXT_LINE file_value{};
     SP_EXTR_STR(stub->options.FILE_NAME, file_value);
-    WriteModule(*stub, *choice->spec, file_value, options);
+    WriteModule(*stub, *choice->spec, file_value, settings, options);
   }
 }
 

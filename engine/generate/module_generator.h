@@ -30,6 +30,10 @@ struct GenerateOptions {
 // line_directives) gets line directives instead of line-number comments; a
 // module that make reads keeps its lines' leading whitespace as read.
 void GENMOD(STUB_LIST list, const SETTINGS& settings, const GenerateOptions& options = {});
+// Two main stubs that write one module file: a diagnostic of class error at
+// the later one, naming the earlier (GENMOD records them first; nork check,
+// which generates nothing, records them after analysis).
+void RecordSharedModules(const STUB_LIST& list, const SETTINGS& settings);
 // The paths of the modules that the last GENMOD wrote or left unchanged.
 const std::vector<std::string>& GeneratedModules();
 // The paths of every module that the main stubs of the last GENMOD select,

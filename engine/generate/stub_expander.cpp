@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/analysis/circularity_check.h"
 #include "engine/generate/source_map.h"
+#include "engine/scan/name_spelling.h"
 #include "engine/text/line_origin.h"
 #include "engine/text/report.h"
 #include "engine/text/segment_store.h"
@@ -136,10 +138,11 @@ void ReportOpenSlot(const SLOT& q, EXPANSION_STATE& state) {
   }
   ST_WRITE_SEG(q.command, 0, kTargetTerminal);
   ReportTerminal("");
-  if (LocationsWanted()) {
+  // A slot the cycle check cut has its location in the trace back.
+  if (LocationsWanted() && state.settings != nullptr && !WasCut(&q)) {
     const LineOrigin origin = OriginOfSegment(q.command);
-    ReportLocation(Location{origin.file, origin.line, kSeverityError,
-                            "open slot in " + state.module + ": " + FirstLineText(q.command)});
+    ReportLocation(
+        Location{origin.file, origin.line, kSeverityError, OpenSlotText(q, *state.settings)});
   }
   if (REPORT_OPEN) {
     ST_WRITE_SEG(q.command, 0, kTargetReport);
@@ -155,9 +158,7 @@ void ExpandUnfilled(const STUB& r, const SLOT& q, EXPANSION_STATE& state) {
   const int32_t extra = IndentFor(q.options.INDENT_VALUE, state);
   if (OptionOn(r.options.COMMENT_VALUE)) WriteCounted(q.command, extra, state, r, true);
   WriteCounted(q.code, extra, state, r, false);
-  if (q.next != nullptr && !SP_EMPTY_STR(q.name) && !q.options.OPTIONAL_FLAG) {
-    ReportOpenSlot(q, state);
-  }
+  if (NeedsFiller(q)) ReportOpenSlot(q, state);
 }
 
 // A filled slot: every stub of the filler's twin chain at the slot's column,
@@ -210,6 +211,10 @@ std::string LineDirective(int32_t line_number, std::string_view document) {
   }
   text += '"';
   return text;
+}
+
+std::string OpenSlotText(const SLOT& slot, const SETTINGS& settings) {
+  return "open slot: no stub fills '" + NameSpelling(slot.command, slot.name, settings) + "'";
 }
 
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/scan/stub_tables.h"
+#include "settings/settings.h"
 
 namespace nork {
 
@@ -21,7 +22,8 @@ struct EXPANSION_STATE {
   int32_t extra = 0;  // columns added to the stored indent of each written line
   int64_t open_slots = 0;
   int64_t generated_lines = 0;
-  std::string module;  // its path, for the locations of open slots
+  std::string module;                  // its path
+  const SETTINGS* settings = nullptr;  // for the spelling of open slots in locations
   // Line directives (`#line N "DOC"`) lead every run of consecutive document
   // lines, in place of the line-number comments.
   bool directives = false;
@@ -34,6 +36,10 @@ struct EXPANSION_STATE {
 // A slot whose filler (or one of its twins) is already being expanded further
 // out would recurse without end; it is treated as an open slot.
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state);
+
+// The words of an open slot as a finding, for a run's locations and for
+// nork check alike: "open slot: no stub fills 'NAME'".
+std::string OpenSlotText(const SLOT& slot, const SETTINGS& settings);
 
 // True when the option value's first two characters are "ON".
 bool OptionOn(SP_STRING value);

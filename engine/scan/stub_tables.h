@@ -40,6 +40,15 @@ struct STUB_LIST {
   STUB* last;
 };
 
+// A slot that its stub needs filled: named, not OPTIONAL, and not the end
+// record (the last). Left without a filler it is an open slot.
+inline bool NeedsFiller(const SLOT& slot) {
+  return slot.next != nullptr && !SP_EMPTY_STR(slot.name) && !slot.options.OPTIONAL_FLAG;
+}
+inline bool IsOpenSlot(const SLOT& slot) {
+  return slot.stub == nullptr && NeedsFiller(slot);
+}
+
 // A new record with empty strings and segments, default options and no links.
 STUB* NewStub();
 SLOT* NewSlot();

@@ -1,5 +1,6 @@
 #include "engine/text/report.h"
 
+#include <algorithm>
 #include <string>
 
 #include "settings/file_access.h"
@@ -63,6 +64,49 @@ void ReportLocation(const Location& location) {
 std::string LocationLine(const Location& location) {
   return location.file + ':' + std::to_string(location.line) + ": " +
          std::string(location.severity) + ": " + location.text;
+}
+
+std::vector<Location> InDocumentOrder(const std::vector<Location>& told,
+                                      const std::vector<Location>& found,
+                                      const std::vector<std::string>& documents) {
+  std::vector<std::vector<Location>> groups;
+  for (const Location& location : told) {
+    if (location.severity == kSeverityNote && !groups.empty()) {
+      groups.back().push_back(location);
+    } else {
+      groups.push_back({location});
+    }
+  }
+  for (const Location& location : found) groups.push_back({location});
+  const auto rank = [&documents](const std::string& file) {
+    return static_cast<size_t>(std::find(documents.begin(), documents.end(), file) -
+                               documents.begin());
+  };
+  std::stable_sort(groups.begin(), groups.end(), [&rank](const auto& a, const auto& b) {
+    const size_t ra = rank(a.front().file);
+    const size_t rb = rank(b.front().file);
+    return ra != rb ? ra < rb : a.front().line < b.front().line;
+  });
+  const auto same = [](const Location& a, const Location& b) {
+    return a.file == b.file && a.line == b.line && a.severity == b.severity && a.text == b.text;
+  };
+  std::vector<Location> ordered;
+  // Groups told twice sort next to each other: only the kept groups of the
+  // same file and line need comparing.
+  std::vector<const std::vector<Location>*> here;
+  for (const auto& group : groups) {
+    if (!here.empty() && (here.front()->front().file != group.front().file ||
+                          here.front()->front().line != group.front().line)) {
+      here.clear();
+    }
+    const bool again = std::any_of(here.begin(), here.end(), [&](const auto* earlier) {
+      return std::equal(earlier->begin(), earlier->end(), group.begin(), group.end(), same);
+    });
+    if (again) continue;
+    here.push_back(&group);
+    ordered.insert(ordered.end(), group.begin(), group.end());
+  }
+  return ordered;
 }
 
 void NoteFinding() {

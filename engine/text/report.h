@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/text_file.h"
 
@@ -49,6 +50,14 @@ bool LocationsWanted();
 void ReportLocation(const Location& location);
 // "FILE:LINE: SEVERITY: TEXT".
 std::string LocationLine(const Location& location);
+// Locations in document order. A location and the notes told right after it
+// (the steps of a trace back) form a group; each of `found` is a group of its
+// own. Groups go by the rank of their file in `documents` (other files after
+// them, in the order told) and then by line; groups on one line keep their
+// order, and a group told again (an open slot of two modules) is kept once.
+std::vector<Location> InDocumentOrder(const std::vector<Location>& told,
+                                      const std::vector<Location>& found,
+                                      const std::vector<std::string>& documents);
 
 // What a run has told its author, for the exit status. A finding needs the
 // author (a diagnostic of class error, an open slot, a cut cycle, a rejected

@@ -25,9 +25,7 @@ void Reach(const RunView& view, const STUB* main_stub, size_t module,
     if (modules.empty() || modules.back() != module) modules.push_back(module);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
       if (slot->stub == nullptr) {
-        if (slot->next != nullptr && !SP_EMPTY_STR(slot->name) && !slot->options.OPTIONAL_FLAG) {
-          open_slots.push_back(SlotUse{slot, view.Original(stub)});
-        }
+        if (IsOpenSlot(*slot)) open_slots.push_back(SlotUse{slot, view.Original(stub)});
         continue;
       }
       for (const STUB* filler = slot->stub; filler != nullptr; filler = filler->twin) {
@@ -142,8 +140,7 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
     Reach(view, view.modules[m].stub, m, view.reached, open);
     if (!view.modules[m].selected) continue;
     for (const SlotUse& use : open) {
-      const bool cut = std::any_of(view.cut.begin(), view.cut.end(),
-                                   [&use](const CutLink& c) { return c.slot == use.slot; });
+      const bool cut = WasCut(use.slot);
       const bool listed = std::any_of(view.open_slots.begin(), view.open_slots.end(),
                                       [&use](const SlotUse& u) { return u.slot == use.slot; });
       if (!cut && !listed) view.open_slots.push_back(use);
