@@ -289,21 +289,27 @@ class HeldLocations {
 // Whether two module paths name the same file, once "." and ".." are
 // resolved in their text.
 bool SamePath(std::string_view a, std::string_view b) {
+  if (a == b) return true;
   return std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
 }
 
 // The modules that the map of an earlier run with the same settings file
 // records (written, or already no longer produced) and that no main stub of
 // this run selects, while they are still on the disk.
-std::vector<LeftModule> LeftModules(const std::string& settings_file,
+std::vector<LeftModule> LeftModules(const std::optional<SourceMap>& previous,
+                                    const std::string& settings_file,
                                     const std::vector<std::string>& selected) {
-  std::string error;
-  const std::optional<SourceMap> previous = ReadSourceMap(std::string(kSourceMapFile), error);
-  if (!previous || previous->settings.empty() || !SamePath(previous->settings, settings_file)) {
-    return {};
+  if (!previous) return {};
+  std::vector<LeftModule> candidates;
+  if (!previous->settings.empty() && SamePath(previous->settings, settings_file)) {
+    candidates = previous->left;
   }
-  std::vector<LeftModule> candidates = previous->left;
-  for (const ModuleMap& m : previous->modules) candidates.push_back(LeftModule{m.module, m.lines});
+  for (const ModuleMap& m : previous->modules) {
+    const std::string& settings = SettingsOf(*previous, m);
+    if (!settings.empty() && SamePath(settings, settings_file)) {
+      candidates.push_back(LeftModule{m.module, m.lines});
+    }
+  }
   std::vector<LeftModule> left;
   for (const LeftModule& candidate : candidates) {
     const auto same = [&](std::string_view path) { return SamePath(path, candidate.module); };
@@ -330,8 +336,10 @@ void ReportLeftModule(const LeftModule& left) {
 }
 
 // The source map of the modules this run wrote, with what the run knows
-// besides; false (with a line on the terminal) when it cannot be written.
-bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left) {
+// besides and the modules that runs with other settings files recorded;
+// false (with a line on the terminal) when it cannot be written.
+bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left,
+              const std::optional<SourceMap>& previous) {
   MapDocuments();
   if (RecordedMap().modules.empty()) return true;
   SourceMap map = RecordedMap();
@@ -341,6 +349,7 @@ bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left) {
     map.rules = options.deps_file;
     map.stamp = options.stamp_file;
   }
+  if (previous) CarryOtherSettings(*previous, options.settings_file, SamePath, map);
   std::string error;
   const std::string file(kSourceMapFile);
   if (WriteSourceMap(file, map, error)) return true;
@@ -348,12 +357,12 @@ bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left) {
   return false;
 }
 
-// Modules edited by hand since the previous run, as its map tells, are left
-// as they are; without a readable map every module is written.
-void GuardEditedModules() {
+// The map of the runs before, when there is a readable one: it guards the
+// modules edited by hand since, tells which modules are no longer produced,
+// and keeps the modules of runs with other settings files.
+std::optional<SourceMap> PreviousMap() {
   std::string ignored;
-  std::optional<SourceMap> previous = ReadSourceMap(std::string(kSourceMapFile), ignored);
-  if (previous) SetPreviousMap(std::move(*previous));
+  return ReadSourceMap(std::string(kSourceMapFile), ignored);
 }
 
 }  // namespace
@@ -401,6 +410,7 @@ int RUN_ENGINE(const EngineOptions& options) {
   STUB_LIST list{nullptr, nullptr};
   // The map tells later what each document held as read and each module as written.
   FT_KEEP_DIGESTS(options.map);
+  const std::optional<SourceMap> previous = options.map ? PreviousMap() : std::nullopt;
 
   OpenReportFile(settings);
 
@@ -422,7 +432,7 @@ int RUN_ENGINE(const EngineOptions& options) {
     if (ModulesAreFree(list, settings, inputs, outputs)) {
       BusyBanner("Busy generating");
       SetMapRecording(options.map, &settings);
-      if (options.map && !options.force) GuardEditedModules();
+      if (previous && !options.force) SetPreviousMap(*previous);
       GENMOD(list, settings,
              GenerateOptions{options.line_directives, options.absolute_paths, options.keep_tabs});
       EndBanner("End generating");
@@ -439,7 +449,7 @@ int RUN_ENGINE(const EngineOptions& options) {
   // With a map, the previous one tells which modules a run wrote before.
   std::vector<LeftModule> left;
   if (options.map) {
-    left = LeftModules(options.settings_file,
+    left = LeftModules(previous, options.settings_file,
                        stubs_exist ? SelectedModules() : std::vector<std::string>{});
     if (!FailureNoted()) {
       for (const LeftModule& module : left) ReportLeftModule(module);
@@ -456,7 +466,7 @@ int RUN_ENGINE(const EngineOptions& options) {
     CLOSE_FILE(REPORT_TEXT, code);
     REPORT_OPEN = false;
   }
-  const bool map_written = !options.map || WriteMap(options, std::move(left));
+  const bool map_written = !options.map || WriteMap(options, std::move(left), previous);
   SetMapRecording(false);
   if (FailureNoted()) return kStatusFailed;
   if (!map_written) return kStatusFailed;

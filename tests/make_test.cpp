@@ -171,6 +171,12 @@ TEST(LeftModules, NamedAtEachRunAndRemovedByClean) {
   const ProgramResult first = RunProgram(kEngine, dir.path().string(), options);
   ASSERT_EQ(first.status, 0);
   EXPECT_EQ(first.out.find("no longer produced"), std::string::npos) << first.out;
+  // The map keeps the other settings file's modules: both stay locatable.
+  for (const auto& [place, found] : {std::pair{"two.c:2", "doc2:2"}, {"keep.c:2", "doc:5"}}) {
+    const ProgramResult located = Shell(dir.path(), kBuild + "/nork locate " + place);
+    EXPECT_EQ(located.status, 0) << located.err;
+    EXPECT_NE(located.out.find(found), std::string::npos) << located.out;
+  }
 
   const std::string line = "Module old.c is no longer produced; remove it or run nork clean";
   dir.Write("doc", Main("new.c", "a\n") + Main("keep.c", "k\n"));
@@ -190,7 +196,8 @@ TEST(LeftModules, NamedAtEachRunAndRemovedByClean) {
   EXPECT_NE(kept.err.find("nork clean: left keep.c (it has 1 lines, nork wrote 3; changed since)"),
             std::string::npos)
       << kept.err;
-  EXPECT_EQ(kept.out, "removed new.c\nremoved old.c\nremoved .nork.stamp\nremoved nork.d\n");
+  EXPECT_EQ(kept.out,
+            "removed new.c\nremoved two.c\nremoved old.c\nremoved .nork.stamp\nremoved nork.d\n");
   EXPECT_TRUE(dir.Exists("NORK_MAP.JSON")) << "the record stays while a module is left";
 
   fs::remove(dir / "keep.c");
@@ -203,7 +210,7 @@ TEST(LeftModules, NamedAtEachRunAndRemovedByClean) {
   }
   std::sort(remaining.begin(), remaining.end());
   EXPECT_EQ(remaining,
-            (std::vector<std::string>{"NORK.INI", "doc", "doc2", "mine.c", "other.ini", "two.c"}));
+            (std::vector<std::string>{"NORK.INI", "doc", "doc2", "mine.c", "other.ini"}));
   const ProgramResult again = Shell(dir.path(), clean);
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "nork clean: no NORK_MAP.JSON here; nothing to remove\n");

@@ -115,9 +115,10 @@ const ToolCommand kCleanCommand = {
     "",
     "remove the modules, the source map, the make rules and the stamp nork wrote",
     "Removes, in the current directory, what the engine wrote as the source map\n"
-    "NORK_MAP.JSON records it: the modules of the last run, the modules an\n"
-    "earlier run wrote that no main stub produces any more, the make rules and\n"
-    "the stamp of --deps, and then the map itself. Each file removed is listed.\n"
+    "NORK_MAP.JSON records it: the modules of the last run of each settings\n"
+    "file that ran here, the modules an earlier run wrote that no main stub\n"
+    "produces any more, the make rules and the stamp of --deps, and then the\n"
+    "map itself. Each file removed is listed.\n"
     "A file the map does not name is never touched; a module that is not a\n"
     "regular file or whose number of lines is not the one the engine wrote is\n"
     "left, with a line that says why, and so is the map.\n"

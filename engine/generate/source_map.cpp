@@ -10,6 +10,8 @@
 //       {
 //         "module": "fib.c",        the module's path as the run wrote it
 //         "lines": 32,              its number of lines
+//         "settings": "OTHER.INI",  only for a module that a run with another
+//                                   settings file wrote (kept from an earlier map)
 //         "size": 590,              its number of bytes as written
 //         "hash": "5ad2b0b1c3e4f0a7",  the 64-bit FNV-1a hash of those bytes
 //         "runs": [                 module lines taken from consecutive document lines
@@ -32,7 +34,9 @@
 //     "stamp": ".nork.stamp"
 //   }
 //
-// Module and document paths are as the run named them, from the directory it
+// Runs with different settings files in one directory share the map: a run
+// keeps the modules of the others, marked with their settings file, and
+// replaces its own. Module and document paths are as the run named them, from the directory it
 // ran in, which holds the map. "size" and "hash" tell a tool whether a module
 // on disk is still what the run wrote, and a document what the run read;
 // they are left out where the run kept no digest, as is "documents". Hashes
@@ -78,7 +82,6 @@ struct Recorder {
   ModuleMap module;
   std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
   std::unordered_map<const STUB*, std::string> spellings;
-  SourceMap previous;
   std::unordered_map<std::string, const ModuleMap*> previous_modules;
 };
 Recorder g_recorder;
@@ -411,6 +414,7 @@ ModuleMap ModuleFromJson(const Value& m) {
   ModuleMap module;
   module.module = StringOf(m, "module");
   module.lines = NumberOf(m, "lines");
+  module.settings = StringOf(m, "settings");
   module.written = DigestOf(m);
   for (const Value& r : ItemsOf(m, "runs")) {
     module.runs.push_back(MapRun{NumberOf(r, "line"), NumberOf(r, "count"), StringOf(r, "document"),
@@ -516,10 +520,9 @@ const SourceMap& RecordedMap() {
   return g_recorder.map;
 }
 
-void SetPreviousMap(SourceMap previous) {
-  g_recorder.previous = std::move(previous);
+void SetPreviousMap(const SourceMap& previous) {
   g_recorder.previous_modules.clear();
-  for (const ModuleMap& module : g_recorder.previous.modules) {
+  for (const ModuleMap& module : previous.modules) {
     if (module.written) g_recorder.previous_modules[module.module] = &module;
   }
 }
@@ -529,9 +532,35 @@ const ModuleMap* PreviousModule(std::string_view path) {
   return at == g_recorder.previous_modules.end() ? nullptr : at->second;
 }
 
+const std::string& SettingsOf(const SourceMap& map, const ModuleMap& module) {
+  return module.settings.empty() ? map.settings : module.settings;
+}
+
+void CarryOtherSettings(const SourceMap& previous, const std::string& settings_file,
+                        bool (*same)(std::string_view, std::string_view), SourceMap& map) {
+  const size_t own_modules = map.modules.size();
+  for (const ModuleMap& module : previous.modules) {
+    const std::string& settings = SettingsOf(previous, module);
+    if (settings.empty() || same(settings, settings_file)) continue;
+    const auto written = [&](const ModuleMap& m) { return same(m.module, module.module); };
+    const auto own_end = map.modules.begin() + static_cast<std::ptrdiff_t>(own_modules);
+    if (std::any_of(map.modules.begin(), own_end, written)) continue;
+    map.modules.push_back(module);
+    map.modules.back().settings = settings;
+  }
+  if (map.modules.size() == own_modules) return;
+  for (const MapDocument& document : previous.documents) {
+    const auto read = [&](const MapDocument& d) { return d.document == document.document; };
+    if (std::none_of(map.documents.begin(), map.documents.end(), read)) {
+      map.documents.push_back(document);
+    }
+  }
+}
+
 void MapKeepModule(const ModuleMap& previous) {
   if (!g_recorder.on) return;
   g_recorder.map.modules.push_back(previous);
+  g_recorder.map.modules.back().settings.clear();  // this run's module now
   g_recorder.module = ModuleMap{};
 }
 
@@ -551,6 +580,10 @@ std::string SourceMapJson(const SourceMap& map) {
     Member(out, "module", m.module, true);
     out += ",\n      ";
     Member(out, "lines", m.lines, true);
+    if (!m.settings.empty()) {
+      out += ",\n      ";
+      Member(out, "settings", m.settings, true);
+    }
     if (m.written) {
       out += ",\n      ";
       AppendDigest(out, *m.written, ",\n      ");

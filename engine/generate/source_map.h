@@ -58,6 +58,9 @@ struct MadeRun {
 
 struct ModuleMap {
   std::string module;  // its path as written
+  // The settings file of the run that wrote it, when that is not the map's
+  // (a module another settings file's run wrote, kept in the map); "" else.
+  std::string settings;
   int64_t lines = 0;
   std::optional<ContentDigest> written;  // of its bytes as the run wrote them
   std::vector<MapRun> runs;
@@ -121,8 +124,17 @@ void MapDocuments();
 const SourceMap& RecordedMap();
 
 // The previous run's map, by which generation leaves alone a module edited
-// by hand since that run; forgotten when recording is switched on or off.
-void SetPreviousMap(SourceMap previous);
+// by hand since that run; the caller keeps it until recording is switched
+// off. Forgotten when recording is switched on or off.
+void SetPreviousMap(const SourceMap& previous);
+// The modules and documents of `previous` that runs with other settings files
+// than `settings_file` recorded, carried into `map` (this run's), each module
+// marked with its settings file; a module or document this run recorded
+// itself is not carried. `same` tells whether two paths name one file.
+void CarryOtherSettings(const SourceMap& previous, const std::string& settings_file,
+                        bool (*same)(std::string_view, std::string_view), SourceMap& map);
+// The settings file of the run that wrote `module` of `map`.
+const std::string& SettingsOf(const SourceMap& map, const ModuleMap& module);
 // The previous run's record of the module at `path`, when it has one with a
 // digest of what that run wrote.
 const ModuleMap* PreviousModule(std::string_view path);
