@@ -326,6 +326,11 @@ TEST(CheckModules, TwoMainStubsOfOneModuleFile) {
             "two.txt:3: error: Module file ./same.c of the main stub at two.txt:1 is written "
             "twice: this later stub's module replaces the earlier one. Give each module file one "
             "main stub.\n");
+  // The map holds the module the file holds: the later stub's.
+  ASSERT_EQ(RunIn(kEngine, dir, {"--map"}).status, 0);
+  const ProgramResult located = Tool(dir, {"locate", "same.c:1"});
+  EXPECT_EQ(located.out, "two.txt:3 B (made by the engine: copy of the command line)\n");
+  EXPECT_EQ(dir.Read("NORK_MAP.JSON").find("\"module\": \"same.c\""), std::string::npos);
 }
 
 const std::string kFaultsCheck =

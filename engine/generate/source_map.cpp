@@ -83,6 +83,8 @@ struct Recorder {
   std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
   std::unordered_map<const STUB*, std::string> spellings;
   std::unordered_map<std::string, const ModuleMap*> previous_modules;
+  // The modules recorded by their resolved paths: index in map.modules.
+  std::unordered_map<std::string, size_t> module_index;
 };
 Recorder g_recorder;
 
@@ -429,6 +431,19 @@ ModuleMap ModuleFromJson(const Value& m) {
   return module;
 }
 
+// A module's record, in the order written. A later main stub that writes the
+// same file replaces the earlier one's module, and so its record.
+void AddModuleRecord(ModuleMap module) {
+  std::vector<ModuleMap>& modules = g_recorder.map.modules;
+  const auto [at, added] =
+      g_recorder.module_index.emplace(ResolvedPath(module.module), modules.size());
+  if (added) {
+    modules.push_back(std::move(module));
+  } else {
+    modules[at->second] = std::move(module);
+  }
+}
+
 }  // namespace
 
 void SetMapRecording(bool on, const SETTINGS* settings) {
@@ -504,7 +519,7 @@ void MapEndModule(std::string_view path, int64_t lines) {
   g_recorder.module.module = path;
   g_recorder.module.lines = lines;
   g_recorder.module.written = FT_MODULE_DIGEST();
-  g_recorder.map.modules.push_back(std::move(g_recorder.module));
+  AddModuleRecord(std::move(g_recorder.module));
   g_recorder.module = ModuleMap{};
 }
 
@@ -559,8 +574,9 @@ void CarryOtherSettings(const SourceMap& previous, const std::string& settings_f
 
 void MapKeepModule(const ModuleMap& previous) {
   if (!g_recorder.on) return;
-  g_recorder.map.modules.push_back(previous);
-  g_recorder.map.modules.back().settings.clear();  // this run's module now
+  ModuleMap kept = previous;
+  kept.settings.clear();  // this run's module now
+  AddModuleRecord(std::move(kept));
   g_recorder.module = ModuleMap{};
 }
 
