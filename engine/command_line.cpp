@@ -2,46 +2,19 @@
 
 #include <string_view>
 
+#include "settings/arguments.h"
+
 namespace nork {
 namespace {
 
-// "--name VALUE" or "--name=VALUE"; i moves past what was used.
-bool TakeValue(const std::vector<std::string>& args, size_t& i, std::string_view name,
-               std::string& value, std::string& error) {
-  const std::string& arg = args[i];
-  if (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-      arg[name.size()] == '=') {
-    value = arg.substr(name.size() + 1);
-  } else if (i + 1 < args.size()) {
-    value = args[++i];
-  } else {
-    error = "option " + std::string(name) + " needs a file name";
-    return false;
-  }
-  if (value.empty()) {
-    error = "option " + std::string(name) + " needs a file name";
-    return false;
-  }
-  return true;
-}
-
-bool IsOption(const std::string& arg, std::string_view name) {
-  return arg == name || (arg.size() > name.size() && arg.compare(0, name.size(), name) == 0 &&
-                         arg[name.size()] == '=');
-}
-
-// "--line-directives" or "--line-directives=named|absolute".
-bool TakeDirectiveForm(const std::string& arg, EngineOptions& options, std::string& error) {
-  constexpr std::string_view kName = "--line-directives";
-  const std::string_view form =
-      arg.size() > kName.size() ? std::string_view(arg).substr(kName.size() + 1) : "named";
+// "--line-directives" alone (named) or "--line-directives=named|absolute".
+void TakeDirectiveForm(const std::string& form, EngineOptions& options, ArgumentReader& in) {
   if (form != "named" && form != "absolute") {
-    error = "option --line-directives takes named or absolute, not '" + std::string(form) + "'";
-    return false;
+    in.Fail("option --line-directives takes named or absolute, not '" + form + "'");
+    return;
   }
   options.line_directives = true;
   options.absolute_paths = form == "absolute";
-  return true;
 }
 
 }  // namespace
@@ -50,43 +23,41 @@ std::optional<EngineOptions> ParseCommandLine(const std::vector<std::string>& ar
                                               std::string& error) {
   EngineOptions options;
   bool stamp_given = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
+  ArgumentReader in(args);
+  while (in.More()) {
+    std::string form = "named";
+    if (in.Flag("--help") || in.Flag("-h")) {
       options.action = EngineOptions::Action::kHelp;
-    } else if (arg == "--version" || arg == "-V") {
+    } else if (in.Flag("--version") || in.Flag("-V")) {
       options.action = EngineOptions::Action::kVersion;
-    } else if (arg == "--strict") {
+    } else if (in.Flag("--strict")) {
       options.strict = true;
-    } else if (arg == "--locations") {
+    } else if (in.Flag("--locations")) {
       options.locations = true;
-    } else if (arg == "--map") {
+    } else if (in.Flag("--map")) {
       options.map = true;
-    } else if (IsOption(arg, "--line-directives")) {
-      if (!TakeDirectiveForm(arg, options, error)) return std::nullopt;
-    } else if (arg == "--keep-tabs") {
+    } else if (in.OptionalValue("--line-directives", form)) {
+      TakeDirectiveForm(form, options, in);
+    } else if (in.Flag("--keep-tabs")) {
       options.keep_tabs = true;
-    } else if (arg == "--force") {
+    } else if (in.Flag("--force")) {
       options.force = true;
-    } else if (arg == "--quiet" || arg == "-q") {
+    } else if (in.Flag("--quiet") || in.Flag("-q")) {
       options.quiet = true;
-    } else if (IsOption(arg, "--settings")) {
-      if (!TakeValue(args, i, "--settings", options.settings_file, error)) return std::nullopt;
-    } else if (IsOption(arg, "--deps")) {
-      if (!TakeValue(args, i, "--deps", options.deps_file, error)) return std::nullopt;
-    } else if (IsOption(arg, "--stamp")) {
-      if (!TakeValue(args, i, "--stamp", options.stamp_file, error)) return std::nullopt;
+    } else if (in.Value("--settings", "a file name", options.settings_file) ||
+               in.Value("--deps", "a file name", options.deps_file)) {
+      continue;
+    } else if (in.Value("--stamp", "a file name", options.stamp_file)) {
       stamp_given = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      error = "unknown option '" + arg + "'";
-      return std::nullopt;
     } else {
-      error = "unexpected argument '" + arg + "'";
-      return std::nullopt;
+      in.Reject();
     }
   }
-  if (stamp_given && options.deps_file.empty()) {
-    error = "option --stamp needs --deps";
+  if (!in.Failed() && stamp_given && options.deps_file.empty()) {
+    in.Fail("option --stamp needs --deps");
+  }
+  if (in.Failed()) {
+    error = in.Error();
     return std::nullopt;
   }
   return options;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include "settings/settings.h"
@@ -88,8 +89,13 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
+    std::istringstream lines(r.out + help.out);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(line.size(), 80u) << "help wider than a terminal: " << line;
+    }
   }
-  for (const char* command : {"init", "menu"}) {
+  for (const char* command : {"init", "menu", "run", "check", "xref", "graph", "locate", "filter",
+                              "stitch", "clean", "set"}) {
     for (const char* option : {"--help", "-h"}) {
       const ProgramResult r = Nork(kNork, dir.path().string(), {command, option});
       EXPECT_EQ(r.status, 0) << command << " " << option;
@@ -101,19 +107,32 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "nork 2.1\n");
 
+  // The same mistake gets the same words from every program, then the
+  // usage; a command nork does not know gets one line.
   struct Case {
     std::vector<std::string> args;
     std::string error;
+    bool usage = true;
   };
   for (const Case& c :
-       {Case{{"extract"}, "nork: unknown command 'extract'\n"},
-        Case{{"help", "extract"}, "nork: unknown command 'extract'\n"},
+       {Case{{"extract"}, "nork: unknown command 'extract'; see nork --help\n", false},
+        Case{{"--foo"}, "nork: unknown option '--foo'; see nork --help\n", false},
+        Case{{"help", "extract"}, "nork: unknown command 'extract'; see nork --help\n", false},
+        Case{{"run", "--settings"}, "NORK_2: option --settings needs a file name\n"},
+        Case{{"check", "--settings"}, "nork check: option --settings needs a file name\n"},
+        Case{{"stitch", "--settings="}, "nork stitch: option --settings needs a file name\n"},
+        Case{{"set", "--settings"}, "nork set: option --settings needs a file name\n"},
+        Case{{"locate", "--map=", "x.c:1"}, "nork locate: option --map needs a file name\n"},
+        Case{{"graph", "--svg"}, "nork graph: option --svg needs a file name\n"},
+        Case{{"xref", "--bold"}, "nork xref: unknown option '--bold'\n"},
+        Case{{"filter", "extra"}, "nork filter: unexpected argument 'extra'\n"},
+        Case{{"clean", "extra"}, "nork clean: unexpected argument 'extra'\n"},
         Case{{"help", "run", "menu"}, "nork: too many arguments\n"},
         Case{{"run", "NORK.INI"}, "NORK_2: unexpected argument 'NORK.INI'\n"},
         Case{{"menu", "A.INI", "B.INI"}, "nork: too many arguments\n"},
         Case{{"init", "--bold"}, "nork init: unknown option '--bold'\n"},
         Case{{"stitch", "--bold"}, "nork stitch: unknown option '--bold'\n"},
-        Case{{"init", "--syntax"}, "nork init: --syntax needs a NAME\n"},
+        Case{{"init", "--syntax"}, "nork init: option --syntax needs a name\n"},
         Case{{"init", "--syntax=cobol"},
              "nork init: unknown syntax 'cobol'; choose one of pascal, c, shell, html, sql, "
              "lisp, tex, fortran\n"},
@@ -128,7 +147,11 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
                  "': a document name has at most 132 characters\n"}}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), c.args);
     EXPECT_EQ(r.status, 2) << c.error;
-    EXPECT_TRUE(r.err.starts_with(c.error + "Usage: ")) << r.err;
+    if (c.usage) {
+      EXPECT_TRUE(r.err.starts_with(c.error + "Usage: ")) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.error);
+    }
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
@@ -331,8 +354,8 @@ TEST(NorkInit, ModuleAndReportOptions) {
     std::string error;
   } refused[] = {
       {{"--extract", "a.c", "--omit", "b.c"}, "--extract and --omit do not go together"},
-      {{"--modules-dir"}, "--modules-dir needs a DIR"},
-      {{"--report", ""}, "report: a report file name is empty"},
+      {{"--modules-dir"}, "option --modules-dir needs a directory name"},
+      {{"--report", ""}, "option --report needs a file name"},
       {{"--modules-dir", "-out/"}, "modules-dir: '-out/': a name that starts with '-' ends"},
   };
   for (const auto& c : refused) {

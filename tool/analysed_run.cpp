@@ -122,16 +122,4 @@ std::vector<std::string> AnalysedRun::documents() const {
   return DocumentNames(settings_);
 }
 
-bool TakeSettingsOption(const std::vector<std::string>& args, size_t& i, std::string& file) {
-  const std::string& arg = args[i];
-  if (arg.rfind("--settings=", 0) == 0) {
-    file = arg.substr(11);
-  } else if (arg == "--settings" && i + 1 < args.size()) {
-    file = args[++i];
-  } else {
-    return false;
-  }
-  return !file.empty();
-}
-
 }  // namespace nork

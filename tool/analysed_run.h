@@ -58,7 +58,4 @@ class AnalysedRun {
   bool ok_ = false;
 };
 
-// The value of "--settings FILE" / "--settings=FILE" at args[i]; i moves on.
-bool TakeSettingsOption(const std::vector<std::string>& args, size_t& i, std::string& file);
-
 }  // namespace nork

@@ -20,6 +20,7 @@
 #include "engine/scan/name_spelling.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/string_package.h"
+#include "settings/arguments.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"
 
@@ -195,15 +196,17 @@ int RunCheck(const std::vector<std::string>& args) {
   std::string settings_file = "NORK.INI";
   bool strict = false;
   bool keep_tabs = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--strict") {
+  ArgumentReader in(args);
+  while (in.More()) {
+    if (in.Flag("--strict")) {
       strict = true;
-    } else if (args[i] == "--keep-tabs") {
+    } else if (in.Flag("--keep-tabs")) {
       keep_tabs = true;
-    } else if (!TakeSettingsOption(args, i, settings_file)) {
-      return ToolUsageError(kCheckCommand, "unknown argument '" + args[i] + "'");
+    } else if (!in.Value("--settings", "a file name", settings_file)) {
+      in.Reject();
     }
   }
+  if (in.Failed()) return ToolUsageError(kCheckCommand, in.Error());
   AnalysedRun run(settings_file, "nork check");
   if (!run.ok()) {
     std::cerr << run.report();
@@ -230,7 +233,7 @@ int RunCheck(const std::vector<std::string>& args) {
 const ToolCommand kCheckCommand = {
     "check",
     "[--settings FILE] [--strict] [--keep-tabs]",
-    "read the documents like a run, write no module, and tell what needs the author",
+    "read the documents like a run, write no module, tell what needs you",
     "Reads the settings file (NORK.INI, or FILE) and its documents as nork run\n"
     "does, writes no module, and prints one line per finding in the form\n"
     "compilers use, FILE:LINE: error|warning|note: TEXT:\n"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/generate/source_map.h"
+#include "settings/arguments.h"
 #include "tool/tool_command.h"
 
 namespace nork {
@@ -83,7 +84,9 @@ class Cleaner {
 };
 
 int RunClean(const std::vector<std::string>& args) {
-  if (!args.empty()) return ToolUsageError(kCleanCommand, "unexpected argument '" + args[0] + "'");
+  ArgumentReader in(args);
+  in.Reject();
+  if (in.Failed()) return ToolUsageError(kCleanCommand, in.Error());
   const std::string map_file(kSourceMapFile);
   struct stat status {};
   if (lstat(map_file.c_str(), &status) != 0 && errno == ENOENT) {
@@ -113,7 +116,7 @@ int RunClean(const std::vector<std::string>& args) {
 const ToolCommand kCleanCommand = {
     "clean",
     "",
-    "remove the modules, the source map, the make rules and the stamp nork wrote",
+    "remove the modules, map, make rules and stamp that nork wrote",
     "Removes, in the current directory, what the engine wrote as the source map\n"
     "NORK_MAP.JSON records it: the modules of the last run of each settings\n"
     "file that ran here, the modules an earlier run wrote that no main stub\n"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/text/utf8_text.h"
+#include "settings/arguments.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"
 
@@ -178,15 +179,14 @@ int RenderSvg(const std::string& dot, const std::string& file) {
 int RunGraph(const std::vector<std::string>& args) {
   std::string settings_file = "NORK.INI";
   std::string svg;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--svg" && i + 1 < args.size()) {
-      svg = args[++i];
-    } else if (args[i].rfind("--svg=", 0) == 0 && args[i].size() > 6) {
-      svg = args[i].substr(6);
-    } else if (!TakeSettingsOption(args, i, settings_file)) {
-      return ToolUsageError(kGraphCommand, "unknown argument '" + args[i] + "'");
+  ArgumentReader in(args);
+  while (in.More()) {
+    if (!in.Value("--svg", "a file name", svg) &&
+        !in.Value("--settings", "a file name", settings_file)) {
+      in.Reject();
     }
   }
+  if (in.Failed()) return ToolUsageError(kGraphCommand, in.Error());
   std::string dot;
   {
     AnalysedRun run(settings_file, "nork graph");

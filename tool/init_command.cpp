@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "settings/syntax_presets.h"
 #include "tool/settings_edit.h"
@@ -55,66 +56,38 @@ int ListSyntaxes() {
   return 0;
 }
 
-// The option's value: the next argument, or the text after '='.
-std::optional<std::string> OptionValue(const std::vector<std::string>& args, size_t& i,
-                                       std::string_view option, std::string_view what,
-                                       std::string& problem) {
-  const std::string& arg = args[i];
-  if (arg == option) {
-    if (i + 1 == args.size()) {
-      problem = std::string(option) + " needs " + std::string(what);
-      return std::nullopt;
-    }
-    return args[++i];
-  }
-  const std::string with_equals = std::string(option) + "=";
-  if (arg.starts_with(with_equals)) return arg.substr(with_equals.size());
-  return std::nullopt;
-}
-
 // Reads the arguments into request; a message when they are not usable.
 std::optional<std::string> ParseArguments(const std::vector<std::string>& args,
                                           InitRequest& request) {
-  bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    std::string problem;
-    auto value = [&](std::string_view option, std::string_view what) {
-      return OptionValue(args, i, option, what, problem);
-    };
-    if (!options) {
-      if (const std::string p = FileNameProblem(arg, "a document name"); !p.empty()) return p;
-      request.documents.push_back(arg);
-    } else if (arg == "--") {
-      options = false;
-    } else if (const auto syntax = value("--syntax", "a NAME")) {
-      request.syntax = FindSyntaxPreset(*syntax);
+  ArgumentReader in(args);
+  while (in.More()) {
+    std::string value;
+    if (in.Operand(value)) {
+      if (const std::string p = FileNameProblem(value, "a document name"); !p.empty()) return p;
+      request.documents.push_back(value);
+    } else if (in.Value("--syntax", "a name", value)) {
+      if (in.Failed()) break;
+      request.syntax = FindSyntaxPreset(value);
       if (request.syntax == nullptr)
-        return "unknown syntax '" + *syntax + "'; choose one of " + PresetNames();
-    } else if (const auto dir = value("--modules-dir", "a DIR")) {
-      request.settings.push_back({"modules-dir", {*dir}});
-    } else if (const auto report = value("--report", "a FILE")) {
-      request.settings.push_back({"report", {*report}});
+        return "unknown syntax '" + value + "'; choose one of " + PresetNames();
+    } else if (in.Value("--modules-dir", "a directory name", value)) {
+      request.settings.push_back({"modules-dir", {value}});
+    } else if (in.Value("--report", "a file name", value)) {
+      request.settings.push_back({"report", {value}});
       request.settings.push_back({"destination", {"both"}});
-    } else if (const auto module = value("--extract", "a MODULE")) {
-      request.extract.push_back(*module);
-    } else if (const auto module = value("--omit", "a MODULE")) {
-      request.omit.push_back(*module);
-    } else if (!problem.empty()) {
-      return problem;
-    } else if (arg == "--force" || arg == "-f") {
+    } else if (in.Value("--extract", "a module name", value)) {
+      request.extract.push_back(value);
+    } else if (in.Value("--omit", "a module name", value)) {
+      request.omit.push_back(value);
+    } else if (in.Flag("--force") || in.Flag("-f")) {
       request.force = true;
-    } else if (arg == "--list-syntaxes") {
+    } else if (in.Flag("--list-syntaxes")) {
       request.list = true;
-    } else if (arg.starts_with("-") && arg != "-") {
-      return "unknown option '" + arg + "'";
-    } else if (const std::string p = FileNameProblem(arg, "a document name"); !p.empty()) {
-      return p;
     } else {
-      request.documents.push_back(arg);
+      in.Reject();
     }
-    if (!problem.empty()) return problem;
   }
+  if (in.Failed()) return in.Error();
   if (request.documents.size() > static_cast<size_t>(kMaxInputFiles))
     return "at most " + std::to_string(kMaxInputFiles) + " documents";
   if (!request.extract.empty() && !request.omit.empty())
@@ -200,11 +173,12 @@ const ToolCommand kInitCommand = {
     "to scan, in this order. nork set changes one setting later; the menu\n"
     "(nork menu) edits them all.\n"
     "\n"
-    "  --syntax NAME       the language of the command lines: pascal ((*** NAME ***)),\n"
-    "                      c (/*** NAME ***/) and others. Without it, the syntax\n"
-    "                      whose command lines the DOCUMENTs hold (said on\n"
-    "                      standard error), else pascal. With c, nork init tells\n"
-    "                      how C and C++ modules get #line directives (LINENUMBER,\n"
+    "  --syntax NAME       the language of the command lines: pascal\n"
+    "                      ((*** NAME ***)), c (/*** NAME ***/) and others.\n"
+    "                      Without it, the syntax whose command lines the\n"
+    "                      DOCUMENTs hold (said on standard error), else\n"
+    "                      pascal. With c, nork init tells how C and C++\n"
+    "                      modules get #line directives (LINENUMBER,\n"
     "                      nork run --line-directives)\n"
     "  --modules-dir DIR   write the modules into DIR (ending with /)\n"
     "  --extract MODULE    write only the listed modules (FILE values; repeat\n"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/generate/source_map.h"
+#include "settings/arguments.h"
 #include "tool/map_places.h"
 #include "tool/tool_command.h"
 
@@ -16,19 +17,6 @@ namespace nork {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The map file: --map FILE / --map=FILE at args[i].
-bool TakeMapOption(const std::vector<std::string>& args, size_t& i, std::string& file) {
-  if (args[i].rfind("--map=", 0) == 0 && args[i].size() > 6) {
-    file = args[i].substr(6);
-    return true;
-  }
-  if (args[i] == "--map" && i + 1 < args.size()) {
-    file = args[++i];
-    return true;
-  }
-  return false;
-}
 
 // The map named by --map, or found from the current directory up; nullopt
 // with the reason in `error` (the file named first) when there is none or it
@@ -62,13 +50,16 @@ void TellChanged(std::string_view command, const MapPlaces& map, const ModuleMap
 int RunLocate(const std::vector<std::string>& args) {
   std::string map_file;
   std::vector<std::string> places;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (TakeMapOption(args, i, map_file)) continue;
-    if (!args[i].empty() && args[i][0] == '-') {
-      return ToolUsageError(kLocateCommand, "unknown option '" + args[i] + "'");
+  ArgumentReader in(args);
+  while (in.More()) {
+    std::string place;
+    if (in.Operand(place)) {
+      places.push_back(place);
+    } else if (!in.Value("--map", "a file name", map_file)) {
+      in.Reject();
     }
-    places.push_back(args[i]);
   }
+  if (in.Failed()) return ToolUsageError(kLocateCommand, in.Error());
   if (places.size() != 1) return ToolUsageError(kLocateCommand, "give one MODULE:LINE");
   const std::optional<LocatePlace> place = ParseLocatePlace(places[0]);
   if (!place) return ToolUsageError(kLocateCommand, "'" + places[0] + "' is not MODULE:LINE");
@@ -110,11 +101,11 @@ int RunLocate(const std::vector<std::string>& args) {
 
 int RunFilter(const std::vector<std::string>& args) {
   std::string map_file;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (!TakeMapOption(args, i, map_file)) {
-      return ToolUsageError(kFilterCommand, "unknown argument '" + args[i] + "'");
-    }
+  ArgumentReader in(args);
+  while (in.More()) {
+    if (!in.Value("--map", "a file name", map_file)) in.Reject();
   }
+  if (in.Failed()) return ToolUsageError(kFilterCommand, in.Error());
   std::string error;
   std::optional<MapPlaces> map = LoadMap(map_file, error);
   if (!map) std::cerr << "nork filter: " << error << "; places are left as they are\n";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/arguments.h"
 #include "settings/settings.h"
 #include "tool/settings_edit.h"
 #include "tool/tool_command.h"
@@ -47,19 +48,27 @@ bool ReadWholeSettings(const std::string& name, SETTINGS& s) {
 
 int RunSet(const std::vector<std::string>& args) {
   std::string name = "NORK.INI";
-  size_t at = 0;
-  if (at < args.size() && (args[at] == "--settings" || args[at].starts_with("--settings="))) {
-    if (args[at] == "--settings") {
-      if (at + 1 == args.size()) return ToolUsageError(kSetCommand, "--settings needs a FILE");
-      name = args[++at];
+  std::vector<std::string> words;  // the KEY and its VALUEs
+  ArgumentReader in(args);
+  while (in.More()) {
+    std::string word;
+    if (!words.empty()) {
+      // After the KEY every argument is a value, '-' first or not (an option
+      // marker, a bracket).
+      in.Take(word);
+      words.push_back(word);
+    } else if (in.Value("--settings", "a file name", name)) {
+      continue;
+    } else if (in.Operand(word)) {
+      words.push_back(word);
     } else {
-      name = args[at].substr(11);
+      in.Reject();
     }
-    ++at;
   }
-  if (at == args.size()) return ToolUsageError(kSetCommand, "which setting? (a KEY)");
-  const std::string key = args[at++];
-  const std::vector<std::string> values(args.begin() + static_cast<long>(at), args.end());
+  if (in.Failed()) return ToolUsageError(kSetCommand, in.Error());
+  if (words.empty()) return ToolUsageError(kSetCommand, "which setting? (a KEY)");
+  const std::string key = words.front();
+  const std::vector<std::string> values(words.begin() + 1, words.end());
   const SettingKey* found = FindSettingKey(key);
   if (found == nullptr) return ToolUsageError(kSetCommand, "unknown setting '" + key + "'");
   if (!found->list && values.size() != 1)

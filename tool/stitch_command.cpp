@@ -21,6 +21,7 @@
 
 #include "engine/generate/source_map.h"
 #include "engine/text/replacing_file.h"
+#include "settings/arguments.h"
 #include "tool/analysed_run.h"
 #include "tool/line_diff.h"
 #include "tool/tool_command.h"
@@ -589,31 +590,20 @@ class Stitcher {
 
 bool ParseOptions(const std::vector<std::string>& args, StitchOptions& options,
                   std::string& error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--dry-run") {
+  ArgumentReader in(args);
+  while (in.More()) {
+    std::string module;
+    if (in.Operand(module)) {
+      options.modules.push_back(module);
+    } else if (in.Flag("--dry-run")) {
       options.dry_run = true;
-    } else if (arg.rfind("--settings", 0) == 0) {
-      if (!TakeSettingsOption(args, i, options.settings)) {
-        error = "--settings needs a file";
-        return false;
-      }
-    } else if (arg.rfind("--map=", 0) == 0 && arg.size() > 6) {
-      options.map_file = arg.substr(6);
-    } else if (arg == "--map" && i + 1 < args.size()) {
-      options.map_file = args[++i];
-    } else if (arg == "--") {
-      options.modules.insert(options.modules.end(), args.begin() + static_cast<long>(i) + 1,
-                             args.end());
-      break;
-    } else if (!arg.empty() && arg[0] == '-') {
-      error = "unknown option '" + arg + "'";
-      return false;
-    } else {
-      options.modules.push_back(arg);
+    } else if (!in.Value("--settings", "a file name", options.settings) &&
+               !in.Value("--map", "a file name", options.map_file)) {
+      in.Reject();
     }
   }
-  return true;
+  error = in.Error();
+  return !in.Failed();
 }
 
 // The modules of the settings expanded in memory; false with the reason on
@@ -851,7 +841,8 @@ const ToolCommand kStitchCommand = {
     "line would start left of its stub's column; or when a document changed\n"
     "since the source map was written (both sides edited).\n"
     "\n"
-    "  --dry-run        print the documents' changes as a unified diff, change nothing\n"
+    "  --dry-run        print the documents' changes as a unified diff and change\n"
+    "                   nothing\n"
     "  --settings FILE  read FILE instead of NORK.INI\n"
     "  --map FILE       read and write FILE instead of NORK_MAP.JSON\n"
     "\n"

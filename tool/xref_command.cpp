@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/generate/source_map.h"
+#include "settings/arguments.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"
 
@@ -105,13 +106,15 @@ void PrintJson(const RunView& view) {
 int RunXref(const std::vector<std::string>& args) {
   std::string settings_file = "NORK.INI";
   bool json = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--json") {
+  ArgumentReader in(args);
+  while (in.More()) {
+    if (in.Flag("--json")) {
       json = true;
-    } else if (!TakeSettingsOption(args, i, settings_file)) {
-      return ToolUsageError(kXrefCommand, "unknown argument '" + args[i] + "'");
+    } else if (!in.Value("--settings", "a file name", settings_file)) {
+      in.Reject();
     }
   }
+  if (in.Failed()) return ToolUsageError(kXrefCommand, in.Error());
   AnalysedRun run(settings_file, "nork xref");
   if (!run.ok()) {
     std::cerr << run.report();
