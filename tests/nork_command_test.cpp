@@ -76,7 +76,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
         "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n",
         "\n  nork stitch [--dry-run] [--settings FILE] [--map FILE] [MODULE...]\n",
-        "\n  nork clean\n"}) {
+        "\n  nork clean\n",
+        "\n  nork watch [--lenient] [--no-locations] [--no-map] [ENGINE OPTION...]\n"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
@@ -84,12 +85,12 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
 
   // The help of one command, whether the script or nork-tool runs it.
   for (const char* command : {"menu", "run", "help", "init", "check", "xref", "graph", "locate",
-                              "filter", "stitch", "clean"}) {
+                              "filter", "stitch", "clean", "watch"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
   }
-  for (const char* command : {"init", "menu"}) {
+  for (const char* command : {"init", "menu", "watch"}) {
     for (const char* option : {"--help", "-h"}) {
       const ProgramResult r = Nork(kNork, dir.path().string(), {command, option});
       EXPECT_EQ(r.status, 0) << command << " " << option;
@@ -508,6 +509,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"stitch", "src/"}, "", "src/main file.c\nsrc/util.c\n"},
            Case{{"run", "--st"}, "", "--stamp\n--strict\n"},
            Case{{"clean", "-"}, "", "--help\n"},
+           Case{{"w"}, "", "watch\n"},
+           Case{{"watch", "--no"}, "", "--no-locations\n--no-map\n"},
        }) {
     std::string words = "'" + kNork + "'";
     for (const std::string& w : c.words) words += " '" + w + "'";
