@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <tuple>
 
 namespace nork::platform {
 namespace {
@@ -59,9 +60,16 @@ std::vector<std::string> FileWatch::Watch(const std::vector<std::string>& files)
   std::vector<Directory> directories;
   for (size_t i = 0; i < files.size(); ++i) {
     auto [dir, name] = SplitPath(files[i]);
-    const int watch = ::inotify_add_watch(fd_, dir.c_str(), kEvents);
+    const std::string file_dir = dir;
+    // A directory that is not there is waited for in the nearest one above
+    // it that is: its making is a change of the file.
+    int watch = ::inotify_add_watch(fd_, dir.c_str(), kEvents);
+    while (watch < 0 && errno == ENOENT && dir != "." && dir != "/") {
+      std::tie(dir, name) = SplitPath(dir);
+      watch = ::inotify_add_watch(fd_, dir.c_str(), kEvents);
+    }
     if (watch < 0) {
-      const std::string line = dir + ": " + std::strerror(errno);
+      const std::string line = file_dir + ": " + std::strerror(errno);
       if (std::find(failed.begin(), failed.end(), line) == failed.end()) failed.push_back(line);
       continue;
     }

@@ -23,8 +23,11 @@ class FileWatch {
   const std::string& Error() const { return error_; }
 
   // From now on watches `files` (paths relative to the current directory, as
-  // given) instead of the files watched before. Returns a line for each
-  // directory that cannot be watched: "DIRECTORY: REASON".
+  // given) instead of the files watched before. A file whose directory is
+  // not there is watched through the nearest directory above it that is,
+  // where making the missing one is a change of the file; call Watch again
+  // after a change to follow it down. Returns a line for each directory that
+  // cannot be watched: "DIRECTORY: REASON".
   std::vector<std::string> Watch(const std::vector<std::string>& files);
 
   // What Wait saw: the watched files that changed (written, made, renamed

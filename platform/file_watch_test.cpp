@@ -98,12 +98,33 @@ TEST_F(FileWatchTest, AReadableStopEndsTheWaitAtOnce) {
 }
 
 TEST_F(FileWatchTest, ANewSetReplacesTheOldAndNamesDirectoriesItCannotWatch) {
-  const std::vector<std::string> failed = watch_.Watch({"sub/b.txt", "gone/c.txt"});
+  const std::vector<std::string> failed = watch_.Watch({"sub/b.txt", "a.txt/c.txt"});
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0].rfind("gone: ", 0), 0u) << failed[0];
+  EXPECT_EQ(failed[0].rfind("a.txt: ", 0), 0u) << failed[0];
   Write("a.txt", "no longer watched\n");
   Write("sub/b.txt", "b2\n");
   EXPECT_EQ(watch_.Wait(50, -1).files, Files{"sub/b.txt"});
+}
+
+// A file in directories that are not there yet: each directory made is a
+// change, and the file is followed down to its own directory.
+TEST_F(FileWatchTest, MissingDirectoriesAreWaitedForFromAbove) {
+  const Files file{"new/deeper/c.txt"};
+  EXPECT_TRUE(watch_.Watch(file).empty());
+  fs::create_directory("new");
+  EXPECT_EQ(watch_.Wait(50, -1).files, file);
+  EXPECT_TRUE(watch_.Watch(file).empty());
+  fs::create_directory("new/deeper");
+  EXPECT_EQ(watch_.Wait(50, -1).files, file);
+  EXPECT_TRUE(watch_.Watch(file).empty());
+  Write("new/deeper/c.txt", "c\n");
+  EXPECT_EQ(watch_.Wait(50, -1).files, file);
+  // Its directory removed, the file is gone, and waited for from above again.
+  fs::remove_all("new");
+  EXPECT_EQ(watch_.Wait(50, -1).files, file);
+  EXPECT_TRUE(watch_.Watch(file).empty());
+  fs::create_directories("new/deeper");
+  EXPECT_EQ(watch_.Wait(50, -1).files, file);
 }
 
 }  // namespace
