@@ -477,7 +477,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{""},
                 "",
                 "--help\n--version\ncheck\nclean\nfilter\ngraph\nhelp\ninit\nlocate\n"
-                "menu\nrun\nset\nstitch\nxref\n"},
+                "menu\nrun\nset\nstitch\nwatch\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
            Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},

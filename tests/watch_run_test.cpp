@@ -132,11 +132,14 @@ TEST_F(WatchRun, AnEditSequenceGivesARunForEachSaveAndGoesOnAfterFindings) {
   EXPECT_EQ(LastSummary(log), "1 module written, 0 unchanged, 0 findings");
   EXPECT_NE(dir_.Read("fib.c").find("    return 1;\n"), std::string::npos);
 
-  // A burst: two saves and an editor's save by rename, one run.
+  // A burst: two saves and an editor's save by rename, one run. The watch is
+  // held while they are made, so that a busy machine cannot space them out.
+  kill(pid_, SIGSTOP);
   dir_.Write("fibonacci.txt", document + "\nA first line more.\n");
   dir_.Write("fibonacci.txt", document + "\nA second line more.\n");
   dir_.Write("fibonacci.txt.swp", document);
   fs::rename(dir_ / "fibonacci.txt.swp", dir_ / "fibonacci.txt");
+  kill(pid_, SIGCONT);
   log = WaitFor(" unchanged, ", 3);
   EXPECT_EQ(LastSummary(log), "1 module written, 0 unchanged, 0 findings");
 
