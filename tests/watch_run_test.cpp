@@ -2,8 +2,11 @@
 // while it runs (saves, a burst of saves, a document deleted and put back, a
 // draft with an open slot, a module edited by hand, a settings file that
 // names another document), then ended by a signal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -199,6 +202,33 @@ TEST_F(WatchRun, StopSignalsEndTheWatchWithZero) {
     WaitFor(" unchanged, ");
     Stop(sig);
   }
+}
+
+// A stop during a run: the engine waits for its turn in the directory (the
+// test holds the directory's lock), and the stop reaches it there; the watch
+// ends with 0 once the engine has ended, with nothing written and nothing
+// temporary left.
+TEST_F(WatchRun, AStopDuringARunStopsTheEngineFirst) {
+  const int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  Start();
+  // The engine runs once the watch program (the script's last step) has a
+  // child.
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  const auto running = [&proc, this] {
+    return TempDir::ReadFile(proc + "/comm") == "nork-tool\n" &&
+           !TempDir::ReadFile(proc + "/task/" + std::to_string(pid_) + "/children").empty();
+  };
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  while (!running() && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_TRUE(running()) << Log();
+  known_ = {"NORK.INI", "fibonacci.txt"};
+  Stop(SIGINT);
+  close(lock);
+  EXPECT_EQ(Log(), "");
 }
 
 // A settings file that is not there yet is reported; the first run comes
