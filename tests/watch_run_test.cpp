@@ -244,14 +244,31 @@ TEST_F(WatchRun, AMissingSettingsFileIsWaitedFor) {
   Stop(SIGINT);
 }
 
-TEST(WatchCommand, AWrongOptionIsAUsageError) {
+TEST(WatchCommand, AWrongOptionIsAUsageErrorAndHelpIsHelpAnywhere) {
   TempDir dir;
-  ProgramOptions options;
-  options.args = {"watch", "--bold"};
-  const ProgramResult r = RunProgram(kNork, dir.path().string(), options);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.err.starts_with("nork watch: unknown option '--bold'\nUsage: nork watch "))
-      << r.err;
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;
+    std::string err_start;
+  };
+  const std::string usage = "Usage: nork watch [--lenient] [--no-locations] [--no-map] ";
+  for (const Case& c : {
+           Case{{"--bold"}, 2, "", "nork watch: unknown option '--bold'\n" + usage},
+           Case{{"--deps"}, 2, "", "nork watch: option --deps needs a file name\n" + usage},
+           Case{{"--version"}, 2, "", "nork watch: option --version stands alone"},
+           Case{{"--quiet", "--help"}, 0, usage, ""},
+           Case{{"-h"}, 0, usage, ""},
+       }) {
+    ProgramOptions options;
+    options.args = {"watch"};
+    options.args.insert(options.args.end(), c.args.begin(), c.args.end());
+    const ProgramResult r = RunProgram(kNork, dir.path().string(), options);
+    SCOPED_TRACE(c.args.front());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(r.out.starts_with(c.out_start)) << r.out;
+    EXPECT_TRUE(r.err.starts_with(c.err_start)) << r.err;
+  }
 }
 
 }  // namespace

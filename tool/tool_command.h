@@ -18,6 +18,8 @@ struct ToolCommand {
   int (*run)(const std::vector<std::string>& args);
 };
 
+// Writes "Usage: nork NAME SYNOPSIS" and the help on standard output; returns 0.
+int ToolHelp(const ToolCommand& command);
 // Writes "Usage: nork NAME SYNOPSIS" on standard error after one line
 // "nork NAME: message", and returns the usage error status 2.
 int ToolUsageError(const ToolCommand& command, std::string_view message);

@@ -305,8 +305,9 @@ int RunWatch(const std::vector<std::string>& args) {
   std::string error;
   const std::optional<EngineOptions> options = ParseCommandLine(engine_args, error);
   if (!options) return ToolUsageError(kWatchCommand, error);
-  if (options->action != EngineOptions::Action::kRun) {
-    return ToolUsageError(kWatchCommand, "--help and --version stand alone");
+  if (options->action == EngineOptions::Action::kHelp) return ToolHelp(kWatchCommand);
+  if (options->action == EngineOptions::Action::kVersion) {
+    return ToolUsageError(kWatchCommand, "option --version stands alone (nork --version)");
   }
   if (!options->quiet) engine_args.push_back("--quiet");
   if (!options->locations) engine_args.push_back("--locations");
