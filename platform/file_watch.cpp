@@ -100,6 +100,12 @@ bool FileWatch::TakeEvents(std::vector<bool>& changed) {
       std::memcpy(&event, buffer + at, sizeof event);
       const char* name = buffer + at + sizeof event;
       at += sizeof event + event.len;
+      if ((event.mask & IN_Q_OVERFLOW) != 0) {
+        // Events were lost: any file may have changed.
+        std::fill(changed.begin(), changed.end(), true);
+        any = any || !changed.empty();
+        continue;
+      }
       auto dir = std::find_if(directories_.begin(), directories_.end(),
                               [&event](const Directory& d) { return d.watch == event.wd; });
       if (dir == directories_.end()) continue;
