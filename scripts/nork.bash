@@ -27,7 +27,7 @@ _nork_reply_lines() {
 
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run init set help check xref graph locate filter stitch clean"
+  local commands="menu run watch init set help check xref graph locate filter stitch clean"
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -106,7 +106,7 @@ _nork() {
         _nork_reply_lines "$cur" < <(_nork_modules)
       fi
       ;;
-    run)
+    run | watch)
       # The form of --line-directives, whether bash split the word at '=' or not.
       if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --line-directives ]]; then
         mapfile -t COMPREPLY < <(compgen -W "named absolute" -- "$cur")

@@ -77,7 +77,8 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
         "\n  nork graph [--settings FILE] [--svg FILE]\n",
         "\n  nork locate [--map FILE] MODULE:LINE\n", "\n  nork filter [--map FILE]\n",
         "\n  nork stitch [--dry-run] [--settings FILE] [--map FILE] [MODULE...]\n",
-        "\n  nork clean\n"}) {
+        "\n  nork clean\n",
+        "\n  nork watch [--lenient] [--no-locations] [--no-map] [ENGINE OPTION...]\n"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << command;
   }
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
@@ -85,7 +86,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
 
   // The help of one command, whether the script or nork-tool runs it.
   for (const char* command : {"menu", "run", "help", "init", "check", "xref", "graph", "locate",
-                              "filter", "stitch", "clean"}) {
+                              "filter", "stitch", "clean", "watch"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
@@ -95,7 +96,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
     }
   }
   for (const char* command : {"init", "menu", "run", "check", "xref", "graph", "locate", "filter",
-                              "stitch", "clean", "set"}) {
+                              "stitch", "clean", "set", "watch"}) {
     for (const char* option : {"--help", "-h"}) {
       const ProgramResult r = Nork(kNork, dir.path().string(), {command, option});
       EXPECT_EQ(r.status, 0) << command << " " << option;
@@ -499,7 +500,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{""},
                 "",
                 "--help\n--version\ncheck\nclean\nfilter\ngraph\nhelp\ninit\nlocate\n"
-                "menu\nrun\nset\nstitch\nxref\n"},
+                "menu\nrun\nset\nstitch\nwatch\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
            Case{{"menu", ""}, "", "A.INI\nb.ini\nsub\n"},
@@ -531,6 +532,8 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"stitch", "src/"}, "", "src/main file.c\nsrc/util.c\n"},
            Case{{"run", "--st"}, "", "--stamp\n--strict\n"},
            Case{{"clean", "-"}, "", "--help\n"},
+           Case{{"w"}, "", "watch\n"},
+           Case{{"watch", "--no"}, "", "--no-locations\n--no-map\n"},
        }) {
     std::string words = "'" + kNork + "'";
     for (const std::string& w : c.words) words += " '" + w + "'";

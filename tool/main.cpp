@@ -21,7 +21,7 @@ namespace {
 // Adding a subcommand: one entry here.
 const ToolCommand* const kCommands[] = {
     &kInitCommand,   &kSetCommand,    &kCheckCommand, &kXrefCommand,   &kGraphCommand,
-    &kLocateCommand, &kFilterCommand, &kCleanCommand, &kStitchCommand,
+    &kLocateCommand, &kFilterCommand, &kCleanCommand, &kStitchCommand, &kWatchCommand,
 };
 
 const ToolCommand* FindCommand(std::string_view name) {
@@ -42,12 +42,6 @@ void PrintUsage(const ToolCommand& command, std::ostream& out) {
   out << "Usage: " << CommandLine(command) << "\n";
 }
 
-int PrintHelp(const ToolCommand& command) {
-  PrintUsage(command, std::cout);
-  std::cout << "\n" << command.help;
-  return 0;
-}
-
 int ListCommands() {
   for (const ToolCommand* command : kCommands) {
     std::cout << "  " << CommandLine(*command) << "\n        " << command->summary << "\n";
@@ -65,17 +59,23 @@ int Dispatch(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--list") return ListCommands();
   if (args.size() == 2 && args[0] == "--help") {
     const ToolCommand* command = FindCommand(args[1]);
-    return command ? PrintHelp(*command) : UnknownCommand(args[1]);
+    return command ? ToolHelp(*command) : UnknownCommand(args[1]);
   }
   if (args.empty()) return UnknownCommand("");
   const ToolCommand* command = FindCommand(args[0]);
   if (command == nullptr) return UnknownCommand(args[0]);
   const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) return PrintHelp(*command);
+  if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) return ToolHelp(*command);
   return command->run(rest);
 }
 
 }  // namespace
+
+int ToolHelp(const ToolCommand& command) {
+  PrintUsage(command, std::cout);
+  std::cout << "\n" << command.help;
+  return 0;
+}
 
 int ToolUsageError(const ToolCommand& command, std::string_view message) {
   std::cerr << "nork " << command.name << ": " << message << "\n";

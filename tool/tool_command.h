@@ -18,6 +18,8 @@ struct ToolCommand {
   int (*run)(const std::vector<std::string>& args);
 };
 
+// Writes "Usage: nork NAME SYNOPSIS" and the help on standard output; returns 0.
+int ToolHelp(const ToolCommand& command);
 // Writes "Usage: nork NAME SYNOPSIS" on standard error after one line
 // "nork NAME: message", and returns the usage error status 2.
 int ToolUsageError(const ToolCommand& command, std::string_view message);
@@ -31,5 +33,6 @@ extern const ToolCommand kLocateCommand;
 extern const ToolCommand kFilterCommand;
 extern const ToolCommand kStitchCommand;
 extern const ToolCommand kCleanCommand;
+extern const ToolCommand kWatchCommand;
 
 }  // namespace nork
