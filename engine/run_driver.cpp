@@ -360,8 +360,18 @@ bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left,
 // The map of the runs before, when there is a readable one: it guards the
 // modules edited by hand since, tells which modules are no longer produced,
 // and keeps the modules of runs with other settings files.
-std::optional<SourceMap> PreviousMap() {
+// Only the modules of other settings files are kept whole; the outline
+// serves the rest.
+std::optional<SourceMap> PreviousMap(const std::string& settings_file) {
   std::string ignored;
+  std::optional<SourceMap> outline = ReadSourceMap(std::string(kSourceMapFile), ignored, true);
+  if (!outline) return outline;
+  const bool others =
+      std::any_of(outline->modules.begin(), outline->modules.end(), [&](const ModuleMap& module) {
+        const std::string& settings = SettingsOf(*outline, module);
+        return !settings.empty() && !SamePath(settings, settings_file);
+      });
+  if (!others) return outline;
   return ReadSourceMap(std::string(kSourceMapFile), ignored);
 }
 
@@ -410,7 +420,8 @@ int RUN_ENGINE(const EngineOptions& options) {
   STUB_LIST list{nullptr, nullptr};
   // The map tells later what each document held as read and each module as written.
   FT_KEEP_DIGESTS(options.map);
-  const std::optional<SourceMap> previous = options.map ? PreviousMap() : std::nullopt;
+  const std::optional<SourceMap> previous =
+      options.map ? PreviousMap(options.settings_file) : std::nullopt;
 
   OpenReportFile(settings);
 

@@ -254,7 +254,9 @@ class Parser {
  public:
   static constexpr int kMaxDepth = 64;
 
-  explicit Parser(std::string_view text) : text_(text) {}
+  // An outline parse leaves out the lines of each module ("runs", "made"):
+  // they are passed over, not built.
+  Parser(std::string_view text, bool outline) : text_(text), outline_(outline) {}
 
   bool Parse(Value& value) {
     if (!ParseValue(value, 0)) return false;
@@ -272,7 +274,11 @@ class Parser {
   }
 
   void Skip() {
-    while (pos_ < text_.size() && std::strchr(" \t\r\n", text_[pos_]) != nullptr) ++pos_;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_];
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return;
+      ++pos_;
+    }
   }
   bool Take(char c) {
     Skip();
@@ -290,12 +296,14 @@ class Parser {
   bool ParseString(std::string& out) {
     if (!Take('"')) return false;
     while (pos_ < text_.size()) {
+      // The plain characters up to the next quote or escape, in one piece.
+      size_t end = pos_;
+      while (end < text_.size() && text_[end] != '"' && text_[end] != '\\') ++end;
+      out.append(text_.data() + pos_, end - pos_);
+      pos_ = end;
+      if (pos_ == text_.size()) return false;
       const char c = text_[pos_++];
       if (c == '"') return Charge(out.size());
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
       if (pos_ >= text_.size()) return false;
       const char e = text_[pos_++];
       if (e == 'u') {
@@ -343,7 +351,12 @@ class Parser {
       do {
         std::string key;
         Value member;
-        if (!ParseString(key) || !Take(':') || !ParseValue(member, depth + 1)) return false;
+        if (!ParseString(key) || !Take(':')) return false;
+        if (outline_ && depth == 2 && (key == "runs" || key == "made")) {
+          if (!PassOver(depth + 1)) return false;
+          continue;
+        }
+        if (!ParseValue(member, depth + 1)) return false;
         value.keys.push_back(std::move(key));
         value.member_values.push_back(std::move(member));
       } while (Take(','));
@@ -366,19 +379,50 @@ class Parser {
     }
     if (Word("null")) return true;
     const char* start = text_.data() + pos_;
-    char* end = nullptr;
-    const std::string rest(start, std::min<size_t>(text_.size() - pos_, 40));
-    value.number = std::strtod(rest.c_str(), &end);
-    if (end == rest.c_str()) return false;
-    pos_ += static_cast<size_t>(end - rest.c_str());
+    const auto [end, error] = std::from_chars(start, text_.data() + text_.size(), value.number);
+    if (error != std::errc() && error != std::errc::result_out_of_range) return false;
+    pos_ += static_cast<size_t>(end - start);
     value.kind = Value::kNumber;
     return true;
+  }
+  // A value passed over: checked for its form, nothing built.
+  bool PassOver(int depth) {
+    if (depth > kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    Skip();
+    if (pos_ >= text_.size()) return false;
+    const char c = text_[pos_];
+    if (c == '"') return PassOverString();
+    if (c == '{' || c == '[') {
+      const char close = c == '{' ? '}' : ']';
+      ++pos_;
+      if (Take(close)) return true;
+      do {
+        if (c == '{' && (!PassOverString() || !Take(':'))) return false;
+        if (!PassOver(depth + 1)) return false;
+      } while (Take(','));
+      return Take(close);
+    }
+    Value scalar;
+    return ParseValue(scalar, depth);
+  }
+  bool PassOverString() {
+    if (!Take('"')) return false;
+    while (pos_ < text_.size()) {
+      const char c = text_[pos_++];
+      if (c == '"') return true;
+      if (c == '\\') ++pos_;
+    }
+    return false;
   }
 
   std::string_view text_;
   size_t pos_ = 0;
   int64_t budget_ = kMaxSourceMapMemory;
   bool too_deep_ = false;
+  bool outline_ = false;
 };
 
 std::string StringOf(const Value& object, std::string_view name) {
@@ -640,7 +684,7 @@ bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& 
   return code == 0;
 }
 
-std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error) {
+std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error, bool outline) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (f == nullptr) {
     error = std::strerror(errno);
@@ -666,7 +710,7 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
     return std::nullopt;
   }
   Value root;
-  Parser parser(text);
+  Parser parser(text, outline);
   const bool parsed = parser.Parse(root);
   if (parser.OverBudget()) {
     error = "takes more memory than a source map may (" +

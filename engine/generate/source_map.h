@@ -151,7 +151,10 @@ std::string JsonString(std::string_view text);
 bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error);
 // nullopt with the reason in `error` when the file cannot be read or is not
 // a source map of a version this program knows.
-std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error);
+// An outline leaves each module's runs and made lines out (what the guard
+// and the modules no longer produced need), and reads several times faster.
+std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error,
+                                       bool outline = false);
 
 // Where a module line came from: a run, a made line, or neither.
 struct MapLookup {
