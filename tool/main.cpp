@@ -21,7 +21,7 @@ namespace {
 // Adding a subcommand: one entry here.
 const ToolCommand* const kCommands[] = {
     &kInitCommand,   &kSetCommand,    &kCheckCommand, &kXrefCommand,   &kGraphCommand,
-    &kLocateCommand, &kFilterCommand, &kCleanCommand, &kStitchCommand,
+    &kLocateCommand, &kFilterCommand, &kCleanCommand, &kStitchCommand, &kLspCommand,
 };
 
 const ToolCommand* FindCommand(std::string_view name) {

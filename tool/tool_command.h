@@ -31,5 +31,6 @@ extern const ToolCommand kLocateCommand;
 extern const ToolCommand kFilterCommand;
 extern const ToolCommand kStitchCommand;
 extern const ToolCommand kCleanCommand;
+extern const ToolCommand kLspCommand;
 
 }  // namespace nork
