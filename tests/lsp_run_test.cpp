@@ -341,6 +341,26 @@ TEST(LspRunTest, UnsavedEditsAreAnalysed) {
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 
+// A document that is not open is read again when it changed on disk, even
+// when the editor did not tell.
+TEST(LspRunTest, DocumentsChangedOnDiskAreReadAgain) {
+  TempDir dir;
+  CopyExample(dir, "c");
+  Client client(dir);
+  client.Start();
+  const std::string uri = Uri(dir, "fibonacci.txt");
+  client.Call("workspace/symbol", {{"query", ""}});
+  EXPECT_EQ(client.diagnostics[uri], json::array());
+  std::string text = dir.Read("fibonacci.txt");
+  text.replace(text.find("/*** Print the table ***/\nint rows"), 10, "/*** Show");
+  dir.Write("fibonacci.txt", text);
+  const json answer = client.Call("workspace/symbol", {{"query", "show"}});
+  EXPECT_EQ(answer["result"].size(), 1u);
+  ASSERT_FALSE(client.diagnostics[uri].empty());
+  EXPECT_EQ(client.diagnostics[uri][0]["message"], "open slot: no stub fills 'Print the table'");
+  EXPECT_EQ(client.Finish(), 0);
+}
+
 TEST(LspRunTest, RenamesEveryStubSlotAndEndLineOrRefuses) {
   TempDir dir;
   CopyExample(dir, "c");

@@ -131,9 +131,13 @@ class Server {
 
   void Initialize(const json& params);
   void Analyse();
+  // Before an answer: analyses again when an open document changed, or a
+  // file on disk (the settings file, a document not open) since the last
+  // analysis, also when the editor did not tell.
   void AnalyseIfChanged() {
-    if (changed_) Analyse();
+    if (changed_ || DiskChanged()) Analyse();
   }
+  bool DiskChanged() const;
   void Publish();
 
   // The document of the project at `uri`, as the settings name it; empty
@@ -168,6 +172,8 @@ class Server {
   std::map<std::string, std::string> document_of_file_;    // SameFile -> name
   std::map<std::string, std::vector<std::string>> lines_;  // for positions, per analysis
   std::set<std::string> published_;                        // URIs with diagnostics shown
+  // The files read from disk at the last analysis, with their times then.
+  std::map<std::string, fs::file_time_type> stamps_;
 };
 
 int Server::Run(int in) {
@@ -369,6 +375,12 @@ void Server::Analyse() {
   } catch (const std::exception& error) {
     std::cerr << "nork lsp: the analysis failed: " << error.what() << "\n";
   }
+  stamps_.clear();
+  std::error_code error;
+  stamps_[project_->settings_file()] = fs::last_write_time(project_->settings_file(), error);
+  for (const std::string& document : project_->documents()) {
+    if (!texts_.contains(document)) stamps_[document] = fs::last_write_time(document, error);
+  }
   document_of_file_.clear();
   document_of_file_[SameFile(fs::path(workspace_) / project_->settings_file())] =
       project_->settings_file();
@@ -376,6 +388,14 @@ void Server::Analyse() {
     document_of_file_[SameFile(fs::path(workspace_) / document)] = document;
   }
   Publish();
+}
+
+bool Server::DiskChanged() const {
+  for (const auto& [file, time] : stamps_) {
+    std::error_code error;
+    if (texts_.contains(file) || fs::last_write_time(file, error) != time) return true;
+  }
+  return false;
 }
 
 void Server::Publish() {
