@@ -273,36 +273,48 @@ TEST(LspRunTest, AnswersOnTheCExample) {
   EXPECT_FALSE(dir.Exists("fib.c"));
 }
 
-// Each line of nork check is a diagnostic at its line, with its words.
+// Each line of nork check is a diagnostic at its line, with its words, on
+// the document with every finding and on each example.
 TEST(LspRunTest, DiagnosticsAreTheFindingsOfNorkCheck) {
-  TempDir dir;
-  dir.Write("faults.txt", kFaults);
-  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"faults.txt"})));
-  ProgramOptions options;
-  options.args = {"check"};
-  options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
-  const std::string check = RunProgram(kTool, dir.path().string(), options).out;
-  ASSERT_FALSE(check.empty());
+  for (const std::string project : {"faults", "c", "pascal", "make", "tutorial"}) {
+    SCOPED_TRACE(project);
+    TempDir dir;
+    if (project == "faults") {
+      dir.Write("faults.txt", kFaults);
+      dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"faults.txt"})));
+    } else {
+      CopyExample(dir, project);
+    }
+    ProgramOptions options;
+    options.args = {"check"};
+    options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
+    const std::string check = RunProgram(kTool, dir.path().string(), options).out;
+    if (project == "faults") {
+      ASSERT_FALSE(check.empty());
+    }
 
-  Client client(dir);
-  client.Start();
-  client.Call("workspace/symbol", {{"query", ""}});
-  const json& published = client.diagnostics[Uri(dir, "faults.txt")];
-  std::vector<std::string> told;
-  for (const json& d : published) {
-    const int severity = d["severity"];
-    told.push_back("faults.txt:" + std::to_string(d["range"]["start"]["line"].get<int>() + 1) +
-                   ": " +
-                   (severity == 1   ? "error"
-                    : severity == 2 ? "warning"
-                                    : "note") +
-                   ": " + d["message"].get<std::string>());
+    Client client(dir);
+    client.Start();
+    client.Call("workspace/symbol", {{"query", ""}});
+    std::vector<std::string> told;
+    for (const auto& [uri, published] : client.diagnostics) {
+      for (const json& d : published) {
+        const int severity = d["severity"];
+        told.push_back(fs::path(uri).filename().string() + ":" +
+                       std::to_string(d["range"]["start"]["line"].get<int>() + 1) + ": " +
+                       (severity == 1   ? "error"
+                        : severity == 2 ? "warning"
+                                        : "note") +
+                       ": " + d["message"].get<std::string>());
+      }
+    }
+    std::vector<std::string> lines;
+    std::istringstream in(check);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    // One document per project: the order within it is nork check's.
+    EXPECT_EQ(told, lines);
+    EXPECT_EQ(client.Finish(), 0);
   }
-  std::vector<std::string> lines;
-  std::istringstream in(check);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  EXPECT_EQ(told, lines);
-  EXPECT_EQ(client.Finish(), 0);
 }
 
 // Open documents are analysed from the editor's text, whole or in pieces;
