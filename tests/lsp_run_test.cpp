@@ -131,6 +131,8 @@ class Client {
   }
   // Waits for the next message.
   json Await() { return Next(); }
+  // The exit status once the server ended by itself; -1 when it did not.
+  int Ended() { return Wait(); }
 
   json Position(const std::string& name, int line, int character = 4) const {
     return {{"textDocument", {{"uri", Uri(dir_, name)}}},
@@ -458,6 +460,8 @@ TEST(LspRunTest, BadInputLeavesTheServerAnswering) {
                   {"method", "textDocument/didOpen"},
                   {"params", {{"textDocument", {{"uri", "file:///etc/passwd"}, {"text", "x"}}}}}}),
        0},
+      {"a method that is no string",
+       Frame(json{{"jsonrpc", "2.0"}, {"id", "m"}, {"method", 5}, {"params", {}}}), -32600},
       {"params of the wrong type",
        Frame(
            json{{"jsonrpc", "2.0"}, {"id", "p"}, {"method", "textDocument/hover"}, {"params", 7}}),
@@ -486,6 +490,17 @@ TEST(LspRunTest, BadInputLeavesTheServerAnswering) {
   client.Await();
   EXPECT_EQ(client.errors, std::vector<int>{-32600});
   EXPECT_EQ(client.Abandon(), 1);
+  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+}
+
+// An exit without a shutdown ends the server at once, with status 1.
+TEST(LspRunTest, ExitWithoutShutdownEndsWithStatusOne) {
+  TempDir dir;
+  CopyExample(dir, "c");
+  Client client(dir);
+  client.Start();
+  client.Notify("exit", nullptr);
+  EXPECT_EQ(client.Ended(), 1);
   EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
 }
 

@@ -189,7 +189,11 @@ int Server::Run(int in) {
         } else {
           Handle(*message);
         }
-        if (shutdown_ && message && message->value("method", "") == "exit") return 0;
+        // The end: with status 0 after a shutdown request, 1 without one.
+        if (message && message->is_object() && message->contains("method") &&
+            (*message)["method"] == "exit") {
+          return shutdown_ ? 0 : 1;
+        }
         if (broken_) return 2;
         continue;
       }
@@ -778,7 +782,8 @@ const ToolCommand kLspCommand = {
     "\n"
     "  --settings FILE  the settings file of the project\n"
     "\n"
-    "Exit status: 0 after shutdown and exit, 1 when the input ends without them.\n",
+    "Exit status: 0 after shutdown and exit, 1 after an exit without a shutdown\n"
+    "or when the input ends without them.\n",
     RunLsp,
 };
 
