@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -277,6 +279,8 @@ void Server::Handle(const json& message) {
     }
   } catch (const json::exception& error) {
     if (request) Fail(*id, kInvalidParams, std::string("invalid parameters: ") + error.what());
+  } catch (const std::invalid_argument& error) {
+    if (request) Fail(*id, kInvalidParams, error.what());
   } catch (const std::exception& error) {
     if (request) Fail(*id, kRequestFailed, error.what());
   }
@@ -488,8 +492,21 @@ const ProjectName* Server::NameAt(const std::string& document, int32_t line) {
   return stub != nullptr && !stub->reduced.empty() ? project_->FindName(stub->reduced) : nullptr;
 }
 
+// A line or character of a position, as a count from 0 within 0..2^31-2;
+// anything but a whole number is invalid parameters.
+int32_t Coordinate(const json& value) {
+  constexpr int64_t kMost = INT32_MAX - 1;
+  if (value.is_number_unsigned()) {
+    return static_cast<int32_t>(std::min<uint64_t>(value.get<uint64_t>(), kMost));
+  }
+  if (value.is_number_integer()) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value.get<int64_t>(), 0, kMost));
+  }
+  throw std::invalid_argument("invalid parameters: a position holds a number that is not whole");
+}
+
 int32_t LineOf(const json& params) {
-  return params.at("position").at("line").get<int32_t>() + 1;
+  return Coordinate(params.at("position").at("line")) + 1;
 }
 
 // On a slot: the stubs that fill it, in final twin order; on an END line:
@@ -615,12 +632,13 @@ json Server::Completion(const json& params) {
   const std::string document = DocumentOf(params);
   json items = json::array();
   if (document.empty()) return items;
-  const size_t line = static_cast<size_t>(params.at("position").at("line").get<int64_t>());
+  const auto line = static_cast<size_t>(Coordinate(params.at("position").at("line")));
   const std::vector<std::string>& lines = LinesOf(document);
   if (line >= lines.size()) return items;
   const std::string& text = lines[line];
-  const std::string before =
-      text.substr(0, BytesOfUtf16Units(text, params.at("position").at("character").get<size_t>()));
+  const std::string before = text.substr(
+      0, BytesOfUtf16Units(text,
+                           static_cast<size_t>(Coordinate(params.at("position").at("character")))));
   const std::string opener(TextOf(project_->settings().LEFT_COMMENT));
   const size_t start = before.find_first_not_of(" \t");
   if (opener.empty() || start == std::string::npos ||
@@ -713,8 +731,8 @@ void Server::ApplyChange(std::string& text, const json& change) {
     return;
   }
   auto offset = [&text](const json& position) {
-    const int64_t line = position.at("line").get<int64_t>();
-    const size_t units = position.at("character").get<size_t>();
+    const int64_t line = Coordinate(position.at("line"));
+    const auto units = static_cast<size_t>(Coordinate(position.at("character")));
     size_t start = 0;
     for (int64_t k = 0; k < line; ++k) {
       const size_t end = text.find('\n', start);
