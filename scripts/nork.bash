@@ -27,7 +27,7 @@ _nork_reply_lines() {
 
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run watch init set help check xref graph locate filter stitch clean"
+  local commands="menu run watch init set help check xref graph locate filter stitch clean lsp"
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
     mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
@@ -122,9 +122,10 @@ _nork() {
     clean)
       [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
       ;;
-    check | xref | graph | filter)
+    check | xref | graph | filter | lsp)
       local options
       case ${COMP_WORDS[1]} in
+        lsp) options="--settings --help" ;;
         check) options="--settings --strict --keep-tabs --help" ;;
         xref) options="--settings --json --help" ;;
         graph) options="--settings --svg --help" ;;

@@ -1,6 +1,7 @@
 #include "settings/text_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,6 +89,40 @@ int TextFile::Open(const std::string& name, int flags) {
   if (!buffer_) {
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     if (!writing_ && S_ISREG(info.st_mode)) BackBuffer(info.st_size);
+  }
+  return 0;
+}
+
+int TextFile::OpenBytes(const std::string& name, std::string_view bytes) {
+  if (IsOpen()) Close();
+  const int fd = ::memfd_create("nork-text", MFD_CLOEXEC);
+  if (fd < 0) return errno;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      return error;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  same_as_original_ = false;
+  digest_ = nullptr;
+  name_ = name;
+  pos_ = end_ = rare_ = 0;
+  at_eof_ = false;
+  write_error_ = 0;
+  writing_ = false;
+  fd_ = fd;
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    BackBuffer(static_cast<off_t>(bytes.size()));
   }
   return 0;
 }

@@ -38,6 +38,10 @@ class TextFile {
 
   // Opens an existing file for reading. A directory does not open (EISDIR).
   int OpenRead(const std::string& name);
+  // Opens `bytes` for reading as if they were a regular file named `name`
+  // (an editor's unsaved text): they are copied into an anonymous file in
+  // memory, so that reading them is reading a file.
+  int OpenBytes(const std::string& name, std::string_view bytes);
   // Creates the file for writing, emptying an existing one.
   int OpenWrite(const std::string& name);
   // Writes to a descriptor that is already open, such as standard output;

@@ -86,7 +86,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
 
   // The help of one command, whether the script or nork-tool runs it.
   for (const char* command : {"menu", "run", "help", "init", "check", "xref", "graph", "locate",
-                              "filter", "stitch", "clean", "watch"}) {
+                              "filter", "stitch", "clean", "watch", "lsp"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_TRUE(r.out.starts_with(std::string("Usage: nork ") + command)) << r.out;
@@ -499,7 +499,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
   for (const Case& c : {
            Case{{""},
                 "",
-                "--help\n--version\ncheck\nclean\nfilter\ngraph\nhelp\ninit\nlocate\n"
+                "--help\n--version\ncheck\nclean\nfilter\ngraph\nhelp\ninit\nlocate\nlsp\n"
                 "menu\nrun\nset\nstitch\nwatch\nxref\n"},
            Case{{"i"}, "", "init\n"},
            Case{{"help", "r"}, "", "run\n"},
@@ -522,6 +522,7 @@ TEST(NorkCompletion, CompletesCommandsOptionsFilesAndModules) {
            Case{{"run", "--line-directives=n"}, "", "--line-directives=named\n"},
            Case{{"run", "--k"}, "", "--keep-tabs\n"},
            Case{{"check", "--k"}, "", "--keep-tabs\n"},
+           Case{{"lsp", "--"}, "", "--help\n--settings\n"},
            Case{{"run", "--f"}, "", "--force\n"},
            Case{{"check", "--s"}, "", "--settings\n--strict\n"},
            Case{{"xref", "--"}, "", "--help\n--json\n--settings\n"},

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/engine_run.h"
+#include "tests/support/faults_document.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -20,6 +21,7 @@ namespace nork {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::kFaults;
 using testing::MaskTime;
 using testing::ProgramOptions;
 using testing::ProgramResult;
@@ -30,54 +32,6 @@ using testing::TempDir;
 const std::string kEngine = NORK_2_PATH;
 const std::string kTool = NORK_TOOL_PATH;
 const std::string kExamples = NORK_EXAMPLES_DIR;
-
-// Every fault: two spellings of one name (kv_get, kvget), an open slot, a
-// LEADER twin, a slot whose name begins with the END string, an END line
-// outside a stub, a cycle, an END line naming another stub, an unused stub
-// and an unknown option.
-const std::string kFaults =
-    "A key-value store with every fault\n"
-    "(*** Main # FILE \"kv.pas\" ***)\n"
-    "program kv;\n"
-    "(*** Declarations ***)\n"
-    "(*** kv_get ***)\n"
-    "(*** Missing part ***)\n"
-    "begin\n"
-    "  (*** Body ***)\n"
-    "end.\n"
-    "(*** ENDOF Main ***)\n"
-    "\n"
-    "(*** kvget ***)\n"
-    "function kvget: integer; begin kvget := 0 end;\n"
-    "(*** ENDOF ***)\n"
-    "\n"
-    "(*** Declarations # QUICK ***)\n"
-    "var a: integer;\n"
-    "\n"
-    "(*** Declarations # QUICK # LEADER ***)\n"
-    "var b: integer;\n"
-    "\n"
-    "(*** Body ***)\n"
-    "a := 1;\n"
-    "(*** Loop ***)\n"
-    "(*** End of input ***)\n"
-    "b := 2;\n"
-    "(*** ENDOF Body ***)\n"
-    "\n"
-    "(*** Loop ***)\n"
-    "(*** Loop again ***)\n"
-    "(*** ENDOF Loop ***)\n"
-    "\n"
-    "(*** Loop again ***)\n"
-    "(*** Loop ***)\n"
-    "(*** ENDOF Wrong name ***)\n"
-    "\n"
-    "(*** Unused ***)\n"
-    "x := 0;\n"
-    "(*** ENDOF ***)\n"
-    "\n"
-    "(*** Bad # COLOUR ***)\n"
-    "(*** ENDOF ***)\n";
 
 void WriteFaults(const TempDir& dir) {
   dir.Write("faults.txt", kFaults);

@@ -20,8 +20,9 @@ namespace {
 
 // Adding a subcommand: one entry here.
 const ToolCommand* const kCommands[] = {
-    &kInitCommand,   &kSetCommand,    &kCheckCommand, &kXrefCommand,   &kGraphCommand,
-    &kLocateCommand, &kFilterCommand, &kCleanCommand, &kStitchCommand, &kWatchCommand,
+    &kInitCommand,   &kSetCommand,    &kCheckCommand,  &kXrefCommand,
+    &kGraphCommand,  &kLocateCommand, &kFilterCommand, &kCleanCommand,
+    &kStitchCommand, &kWatchCommand,  &kLspCommand,
 };
 
 const ToolCommand* FindCommand(std::string_view name) {

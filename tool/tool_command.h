@@ -34,5 +34,6 @@ extern const ToolCommand kFilterCommand;
 extern const ToolCommand kStitchCommand;
 extern const ToolCommand kCleanCommand;
 extern const ToolCommand kWatchCommand;
+extern const ToolCommand kLspCommand;
 
 }  // namespace nork

@@ -164,14 +164,7 @@ void ExpandUnfilled(const STUB& r, const SLOT& q, EXPANSION_STATE& state) {
 // A filled slot: every stub of the filler's twin chain at the slot's column,
 // then the slot's own code.
 void ExpandFilled(const STUB& r, SLOT& q, EXPANSION_STATE& state) {
-  const int32_t e0 = state.extra;
-  const int32_t column = e0 + ST_GET_INDENT(q.command);
-  for (STUB* filler = q.stub; filler != nullptr; filler = filler->twin) {
-    PassDown(q.options, filler->options);
-    state.extra = column;
-    EXPAND_STUB(filler, state);
-  }
-  state.extra = e0;
+  EXPAND_FILLERS(q, state);
   WriteCounted(q.code, IndentFor(q.options.INDENT_VALUE, state), state, r, false);
 }
 
@@ -215,6 +208,17 @@ std::string LineDirective(int32_t line_number, std::string_view document) {
 
 std::string OpenSlotText(const SLOT& slot, const SETTINGS& settings) {
   return "open slot: no stub fills '" + NameSpelling(slot.command, slot.name, settings) + "'";
+}
+
+void EXPAND_FILLERS(SLOT& q, EXPANSION_STATE& state) {
+  const int32_t e0 = state.extra;
+  const int32_t column = e0 + ST_GET_INDENT(q.command);
+  for (STUB* filler = q.stub; filler != nullptr; filler = filler->twin) {
+    PassDown(q.options, filler->options);
+    state.extra = column;
+    EXPAND_STUB(filler, state);
+  }
+  state.extra = e0;
 }
 
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {

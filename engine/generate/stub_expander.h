@@ -41,6 +41,11 @@ void EXPAND_STUB(STUB* r, EXPANSION_STATE& state);
 // nork check alike: "open slot: no stub fills 'NAME'".
 std::string OpenSlotText(const SLOT& slot, const SETTINGS& settings);
 
+// Writes the stubs that fill slot q, the filler and its twins in order, each
+// at the slot's column, as the expansion of a filled slot begins (the slot's
+// own code lines are not written).
+void EXPAND_FILLERS(SLOT& q, EXPANSION_STATE& state);
+
 // True when the option value's first two characters are "ON".
 bool OptionOn(SP_STRING value);
 

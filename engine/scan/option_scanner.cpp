@@ -332,6 +332,10 @@ void OptionScan::Finish(int16_t kind) {
 
 }  // namespace
 
+std::vector<std::string_view> OptionKeywords() {
+  return std::vector<std::string_view>(kKeywordNames.begin(), kKeywordNames.end());
+}
+
 void SCAN_OPTIONS_INIT() {
   for (int j = 0; j < kKeywordCount; ++j) g_keyword_table[j] = MakeKeyword(kKeywordNames[j]);
   g_word_chars.fill(false);

@@ -43,6 +43,8 @@ ReplacingFile g_module;
 bool g_keep_leads = false;  // the module keeps leading whitespace as read
 bool g_keep_digests = false;
 ContentDigest g_module_digest;
+// Sources served from memory, by specification; nullptr while none are.
+const std::map<std::string, std::string>* g_served = nullptr;
 // While modules are captured: all of them, and the one being written.
 std::map<std::string, std::string>* g_captured = nullptr;
 std::string* g_capture = nullptr;
@@ -60,6 +62,13 @@ bool IsBlank(char c) {
 
 // An empty specification opens nothing and fails like a missing file.
 int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
+  if (g_served != nullptr) {
+    const auto served = g_served->find(std::string(TextOf(spec)));
+    if (served != g_served->end()) {
+      const int code = f.OpenBytes(served->first, served->second);
+      return static_cast<int16_t>(code > 32767 ? 32767 : code);
+    }
+  }
   bool ok = false;
   int16_t code = ENOENT;
   Text132 message = BlankText();
@@ -106,6 +115,10 @@ void FT_INIT() {
   g_module.Abandon();
   g_keep_digests = false;
   g_module_digest = ContentDigest{};
+}
+
+void FT_SERVE_SOURCES(const std::map<std::string, std::string>* texts) {
+  g_served = texts;
 }
 
 int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec) {

@@ -46,6 +46,11 @@ inline constexpr int16_t kTargetModule = 1;
 inline constexpr int16_t kTargetReport = 3;
 
 void FT_INIT();
+// Documents served from memory (an editor's unsaved text): while `texts` is
+// set, a source whose specification, as the settings name it, is one of its
+// keys is checked and read from those bytes instead of the file. nullptr
+// reads every source from its file again. The map must outlive the reading.
+void FT_SERVE_SOURCES(const std::map<std::string, std::string>* texts);
 int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec);  // opens and closes; registers nothing
 int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec);   // registers the file on success
 bool FT_END_OF_SOURCE();                         // physical end, or Ctrl-Z next

@@ -370,5 +370,38 @@ TEST_F(ModuleFileTest, SymbolicLinkStaysAndItsFileIsReplaced) {
   EXPECT_EQ(dir_.Read("real.c"), "new\n");
 }
 
+// An editor's unsaved text stands in for its file, also for a document
+// that is not on disk, and is read with the file's rules (CR LF, the 132
+// characters, digests); without the served texts the file is read again.
+TEST_F(SourceFileTableTest, ServedSourcesAreReadInsteadOfTheirFiles) {
+  dir_.Write("doc.txt", "on disk\n");
+  const std::map<std::string, std::string> texts = {
+      {std::string(TextOf(Spec("doc.txt"))), "unsaved\r\n  edit\n"},
+      {std::string(TextOf(Spec("new.txt"))), std::string(140, 'x')},
+  };
+  FT_SERVE_SOURCES(&texts);
+  FT_KEEP_DIGESTS(true);
+  EXPECT_EQ(FT_CHECK_SOURCE(Spec("new.txt")), 0);
+  std::vector<std::string> read;
+  for (const char* name : {"doc.txt", "new.txt"}) {
+    ASSERT_EQ(FT_OPEN_SOURCE(Spec(name)), 0);
+    while (!FT_END_OF_SOURCE()) {
+      LINE_RECORD line;
+      FT_GET_LN(line);
+      read.push_back(std::to_string(line.indent) + ":" + Text(line) +
+                     (FT_LINE_CUT(line) ? " cut" : ""));
+    }
+    EXPECT_EQ(FT_CLOSE_SOURCE(), 0);
+  }
+  EXPECT_EQ(read, (std::vector<std::string>{"0:unsaved", "2:edit",
+                                            "0:" + std::string(132, 'x') + " cut"}));
+  ContentDigest unsaved;
+  unsaved.Add("unsaved\r\n  edit\n");
+  EXPECT_EQ(FT_SOURCE_DIGESTS().at(0).digest, unsaved);
+  FT_SERVE_SOURCES(nullptr);
+  EXPECT_NE(FT_CHECK_SOURCE(Spec("new.txt")), 0);
+  EXPECT_EQ(Text(ReadAll("doc.txt", "on disk\n").at(0)), "on disk");
+}
+
 }  // namespace
 }  // namespace nork

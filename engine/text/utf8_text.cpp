@@ -30,4 +30,41 @@ size_t Utf8CharacterLength(std::string_view text, size_t at) {
   return length;
 }
 
+std::string Utf8Text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const size_t length = Utf8CharacterLength(text, at);
+    if (length > 0) {
+      out.append(text.substr(at, length));
+      at += length;
+    } else {
+      const auto byte = static_cast<unsigned char>(text[at++]);
+      out += static_cast<char>(0xc0 | (byte >> 6));
+      out += static_cast<char>(0x80 | (byte & 0x3f));
+    }
+  }
+  return out;
+}
+
+size_t Utf16Units(std::string_view text, size_t bytes) {
+  size_t units = 0;
+  for (size_t at = 0; at < text.size() && at < bytes;) {
+    const size_t length = Utf8CharacterLength(text, at);
+    units += length == 4 ? 2 : 1;
+    at += length > 0 ? length : 1;
+  }
+  return units;
+}
+
+size_t BytesOfUtf16Units(std::string_view text, size_t units) {
+  size_t at = 0;
+  for (size_t counted = 0; at < text.size() && counted < units;) {
+    const size_t length = Utf8CharacterLength(text, at);
+    counted += length == 4 ? 2 : 1;
+    at += length > 0 ? length : 1;
+  }
+  return at;
+}
+
 }  // namespace nork

@@ -20,7 +20,7 @@ targets=(settings_fuzzer:settings message_file_fuzzer:message_file
          engine_fuzzer:document syntax_engine_fuzzer:syntax_document
          help_file_fuzzer:help_file menu_settings_fuzzer:menu_settings
          terminal_keys_fuzzer:terminal_keys source_map_fuzzer:source_map
-         map_place_fuzzer:map_place)
+         map_place_fuzzer:map_place lsp_message_fuzzer:lsp_message)
 
 mkdir -p "$build_dir/fuzz-findings" "$build_dir/fuzz-logs"
 # The targets write their files in a scratch directory: in memory when the
