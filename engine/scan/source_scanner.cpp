@@ -108,19 +108,27 @@ void ReportNoCommandLines(const FILE_SPEC& spec, const SETTINGS& settings,
                           const DocumentSyntax& found) {
   const std::string_view left = TextOf(settings.LEFT_COMMENT);
   const std::string_view right = TextOf(settings.RIGHT_COMMENT);
-  std::string text = "no command lines in the syntax of " + std::string(settings_file) +
-                     " (brackets " + std::string(left.substr(0, left.size() - 1)) + " " +
-                     std::string(right.substr(1)) + ", command character " +
-                     std::string(1, settings.COMMAND_CHAR) + ")";
+  std::string text = "no command lines in the syntax of ";
+  text += settings_file;
+  text += " (brackets ";
+  text += left.substr(0, left.empty() ? 0 : left.size() - 1);
+  text += ' ';
+  text += right.substr(right.empty() ? 0 : 1);
+  text += ", command character ";
+  text += settings.COMMAND_CHAR;
+  text += ')';
   ReportBoth(std::string(TextOf(spec)) + ": " + text);
   int32_t line = 1;
   if (guessed != nullptr) {
     std::string hint = "these lines look like the " + std::string(guessed->name) +
                        " syntax: nork init --syntax " + std::string(guessed->name) + " --force";
-    for (int i = 0; i < settings.INPUT_COUNT; ++i)
-      hint += " " + ShellWord(TextOf(settings.INPUT_FILES[i]));
+    for (int i = 0; i < settings.INPUT_COUNT; ++i) {
+      hint += ' ';
+      hint += ShellWord(TextOf(settings.INPUT_FILES[i]));
+    }
     ReportBoth(hint);
-    text += "; " + hint;
+    text += "; ";
+    text += hint;
     LINE_RECORD first{};
     first.line_id = found.first_guessed;
     line = FT_GET_LINE_NUMBER(first);
