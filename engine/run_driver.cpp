@@ -344,6 +344,8 @@ bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left,
   if (RecordedMap().modules.empty()) return true;
   SourceMap map = RecordedMap();
   map.settings = options.settings_file;
+  if (options.line_directives) map.line_directives = options.absolute_paths ? "absolute" : "named";
+  map.keep_tabs = options.keep_tabs;
   map.left = std::move(left);
   if (!options.deps_file.empty()) {
     map.rules = options.deps_file;

@@ -339,6 +339,26 @@ TEST(NorkStitch, RefusesWhenBothSidesWereEdited) {
                document);
 }
 
+// A run's --line-directives and --keep-tabs are in its map: stitch expands
+// the modules as that run wrote them, so a module left alone holds no edit
+// and an edit still goes to its stub.
+TEST(NorkStitch, ExpandsTheModulesAsTheRunThatWroteThem) {
+  TempDir dir;
+  const std::string document = Replaced(kDocument, "int a = 1;\n", "\tint a = 1;\n");
+  WriteProgram(dir, document);
+  ASSERT_EQ(Nork(dir.path().string(), {"run", "--line-directives", "--keep-tabs"}).status, 0);
+  ASSERT_NE(dir.Read("m.c").find("#line"), std::string::npos);
+  ASSERT_NE(dir.Read("m.c").find("\tint a = 1;"), std::string::npos);
+  const ProgramResult idle = Nork(dir.path().string(), {"stitch"});
+  EXPECT_EQ(idle.status, 0) << idle.out << idle.err;
+  EXPECT_EQ(dir.Read("prog.txt"), document);
+
+  dir.Write("m.c", Replaced(dir.Read("m.c"), "int b = 2;", "int b = 20;"));
+  const ProgramResult r = Nork(dir.path().string(), {"stitch"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(dir.Read("prog.txt"), Replaced(document, "int b = 2;", "int b = 20;"));
+}
+
 TEST(NorkStitch, DryRunShowsTheDocumentsChangesAndChangesNothing) {
   TempDir dir;
   WriteProgram(dir, kDocument);

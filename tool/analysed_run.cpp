@@ -94,7 +94,8 @@ AnalysedRun::~AnalysedRun() {
   SetTerminal(&std::cerr);
 }
 
-bool AnalysedRun::Generate(std::map<std::string, std::string>& modules, SourceMap& map) {
+bool AnalysedRun::Generate(std::map<std::string, std::string>& modules, SourceMap& map,
+                           const GenerateOptions& options) {
   modules.clear();
   map = SourceMap{};
   if (!services_) return false;
@@ -102,7 +103,7 @@ bool AnalysedRun::Generate(std::map<std::string, std::string>& modules, SourceMa
   SetMapRecording(true, &settings_);
   bool done = false;
   try {
-    if (list_.first != nullptr) GENMOD(list_, settings_);
+    if (list_.first != nullptr) GENMOD(list_, settings_, options);
     MapDocuments();
     map = RecordedMap();
     done = true;

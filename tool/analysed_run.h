@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/analysis/name_list.h"
+#include "engine/generate/module_generator.h"
 #include "engine/generate/source_map.h"
 #include "engine/run_services.h"
 #include "engine/scan/stub_tables.h"
@@ -45,7 +46,9 @@ class AnalysedRun {
   // into memory: `modules` maps each path to its bytes, `map` is the source
   // map a run would write. Once per analysed run; false when the expansion
   // stopped, report() then tells why.
-  bool Generate(std::map<std::string, std::string>& modules, SourceMap& map);
+  // `options` as the run that wrote the modules had them.
+  bool Generate(std::map<std::string, std::string>& modules, SourceMap& map,
+                const GenerateOptions& options = {});
 
  private:
   platform::DirectoryLock turn_{"."};

@@ -608,10 +608,12 @@ bool ParseOptions(const std::vector<std::string>& args, StitchOptions& options,
 
 // The modules of the settings expanded in memory; false with the reason on
 // standard error when the documents cannot be read or the expansion stops.
-bool Expand(const std::string& settings, std::map<std::string, std::string>& modules,
-            SourceMap& map) {
+bool Expand(const std::string& settings, const SourceMap& stored,
+            std::map<std::string, std::string>& modules, SourceMap& map) {
   AnalysedRun run(settings, "nork stitch");
-  if (!run.ok() || !run.Generate(modules, map)) {
+  const GenerateOptions options{!stored.line_directives.empty(),
+                                stored.line_directives == "absolute", stored.keep_tabs};
+  if (!run.ok() || !run.Generate(modules, map, options)) {
     std::cerr << run.report();
     std::cerr << "nork stitch: the documents cannot be read as a run reads them\n";
     return false;
@@ -678,7 +680,7 @@ int RunStitch(const std::vector<std::string>& args) {
 
   std::map<std::string, std::string> expanded;
   SourceMap fresh;
-  if (!Expand(options.settings, expanded, fresh)) return kFailed;
+  if (!Expand(options.settings, *stored, expanded, fresh)) return kFailed;
 
   // The modules to stitch and their bytes on disk.
   std::map<std::string, std::string> chosen;
@@ -747,7 +749,7 @@ int RunStitch(const std::vector<std::string>& args) {
   // The documents, read again, must make every stitched module as it is.
   std::map<std::string, std::string> again;
   SourceMap again_map;
-  bool same = Expand(options.settings, again, again_map);
+  bool same = Expand(options.settings, *stored, again, again_map);
   for (const auto& [path, bytes] : chosen) {
     if (!same) break;
     const auto made = again.find(path);

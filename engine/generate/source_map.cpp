@@ -6,6 +6,8 @@
 //     "format": "NORK_MAP",
 //     "version": 1,
 //     "settings": "NORK.INI",       the settings file of the run, as named
+//     "line_directives": "named",   how the run wrote its modules (--line-directives,
+//     "keep_tabs": true,            --keep-tabs); each left out when not given
 //     "modules": [
 //       {
 //         "module": "fib.c",        the module's path as the run wrote it
@@ -373,7 +375,12 @@ class Parser {
       } while (Take(','));
       return Take(']');
     }
-    if (Word("true") || Word("false")) {
+    if (Word("true")) {
+      value.kind = Value::kBool;
+      value.number = 1;
+      return true;
+    }
+    if (Word("false")) {
       value.kind = Value::kBool;
       return true;
     }
@@ -633,6 +640,11 @@ std::string SourceMapJson(const SourceMap& map) {
     out += ",\n  ";
     Member(out, "settings", map.settings, true);
   }
+  if (!map.line_directives.empty()) {
+    out += ",\n  ";
+    Member(out, "line_directives", map.line_directives, true);
+  }
+  if (map.keep_tabs) out += ",\n  \"keep_tabs\": true";
   out += ",\n  \"modules\": [";
   for (size_t i = 0; i < map.modules.size(); ++i) {
     const ModuleMap& m = map.modules[i];
@@ -733,6 +745,9 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
     return std::nullopt;
   }
   map.settings = StringOf(root, "settings");
+  map.line_directives = StringOf(root, "line_directives");
+  const Value* keep_tabs = root.Get("keep_tabs");
+  map.keep_tabs = keep_tabs != nullptr && keep_tabs->kind == Value::kBool && keep_tabs->number != 0;
   for (const Value& m : ItemsOf(root, "modules")) map.modules.push_back(ModuleFromJson(m));
   for (const Value& d : ItemsOf(root, "documents")) {
     const std::optional<ContentDigest> read = DigestOf(d);

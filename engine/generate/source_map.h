@@ -87,6 +87,10 @@ struct LeftModule {
 struct SourceMap {
   int version = kSourceMapVersion;
   std::string settings;  // the settings file of the run, as named; "" when not known
+  // How the run wrote its modules, so that a tool expands them the same way:
+  // "named" or "absolute" line directives ("" none), and kept leading tabs.
+  std::string line_directives;
+  bool keep_tabs = false;
   std::vector<ModuleMap> modules;
   std::vector<MapDocument> documents;
   std::vector<LeftModule> left;
