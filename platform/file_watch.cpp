@@ -106,8 +106,9 @@ bool FileWatch::TakeEvents(std::vector<bool>& changed) {
         any = any || !changed.empty();
         continue;
       }
+      const int wd = event.wd;
       auto dir = std::find_if(directories_.begin(), directories_.end(),
-                              [&event](const Directory& d) { return d.watch == event.wd; });
+                              [wd](const Directory& d) { return d.watch == wd; });
       if (dir == directories_.end()) continue;
       // The directory itself went (or was renamed): every file in it is gone.
       const bool whole = (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0;
