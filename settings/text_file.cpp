@@ -59,13 +59,7 @@ TextFile::~TextFile() {
 
 int TextFile::Open(const std::string& name, int flags) {
   if (IsOpen()) Close();
-  same_as_original_ = false;
-  digest_ = nullptr;
-  name_ = name;
-  pos_ = end_ = rare_ = 0;
-  at_eof_ = false;
-  write_error_ = 0;
-  writing_ = (flags & O_WRONLY) != 0;
+  Restart(name, (flags & O_WRONLY) != 0);
   // Opened without waiting: a named pipe that nobody writes then reads as an
   // empty file, and one that nobody reads cannot be created, where a plain
   // open would wait for the other side for ever. Reads and writes wait as
@@ -112,19 +106,23 @@ int TextFile::OpenBytes(const std::string& name, std::string_view bytes) {
     ::close(fd);
     return error;
   }
-  same_as_original_ = false;
-  digest_ = nullptr;
-  name_ = name;
-  pos_ = end_ = rare_ = 0;
-  at_eof_ = false;
-  write_error_ = 0;
-  writing_ = false;
+  Restart(name, false);
   fd_ = fd;
   if (!buffer_) {
     buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
     BackBuffer(static_cast<off_t>(bytes.size()));
   }
   return 0;
+}
+
+void TextFile::Restart(const std::string& name, bool writing) {
+  same_as_original_ = false;
+  digest_ = nullptr;
+  name_ = name;
+  pos_ = end_ = rare_ = 0;
+  at_eof_ = false;
+  write_error_ = 0;
+  writing_ = writing;
 }
 
 int TextFile::OpenRead(const std::string& name) {
@@ -137,13 +135,7 @@ int TextFile::OpenWrite(const std::string& name) {
 
 void TextFile::OpenDescriptorWrite(int fd, const std::string& name) {
   if (IsOpen()) Close();
-  same_as_original_ = false;
-  digest_ = nullptr;
-  name_ = name;
-  pos_ = end_ = rare_ = 0;
-  at_eof_ = false;
-  write_error_ = 0;
-  writing_ = true;
+  Restart(name, true);
   fd_ = fd;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
 }

@@ -127,6 +127,8 @@ class TextFile {
   void WriteUnchecked(std::string_view bytes);
 
  private:
+  // A file's state at its start, for reading or for writing.
+  void Restart(const std::string& name, bool writing);
   static constexpr size_t kBufferSize = 64 * 1024;
 
   static constexpr size_t kUnknown = ~size_t{0};
