@@ -31,7 +31,6 @@
 namespace nork {
 namespace {
 
-constexpr int kBannerWidth = 72;
 constexpr int32_t kDayMs = 86'400'000;
 
 // The report file is written when it has a name and the destination asks
@@ -381,15 +380,6 @@ std::optional<SourceMap> PreviousMap(const std::string& settings_file) {
 
 int32_t CLOCK_MS() {
   return platform::TimeOfDayMs();
-}
-
-std::string BannerLine(std::string_view title) {
-  std::string line = "============================ ";
-  line += title;
-  line += ' ';
-  line.append(static_cast<size_t>(std::max<int>(0, kBannerWidth - static_cast<int>(line.size()))),
-              '=');
-  return line;
 }
 
 std::string ElapsedFigure(int32_t start_ms, int32_t end_ms) {

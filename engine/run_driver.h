@@ -18,8 +18,6 @@ int RUN_ENGINE(const EngineOptions& options = {});
 
 // Milliseconds since midnight, 10 ms resolution.
 int32_t CLOCK_MS();
-// A 72-character banner line: "============================ TITLE ====...".
-std::string BannerLine(std::string_view title);
 // The figure of the time line: seconds with two decimals, at least 4 wide. A
 // run that crosses midnight counts the day it crossed.
 std::string ElapsedFigure(int32_t start_ms, int32_t end_ms);

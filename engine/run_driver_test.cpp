@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/text/report.h"
+
 namespace nork {
 namespace {
 
@@ -10,6 +12,11 @@ TEST(RunDriverTest, BannerLinesAreSeventyTwoCharacters) {
             "============================ NoRK version 2.1 ==========================");
   EXPECT_EQ(BannerLine("Busy generating"),
             "============================ Busy generating ===========================");
+  EXPECT_EQ(BannerLine("Diagnostics"),
+            "============================ Diagnostics ===============================");
+  EXPECT_EQ(BannerLine("End of diagnostics"),
+            "============================ End of diagnostics ========================");
+  EXPECT_EQ(RuleLine(), std::string(72, '-'));
   for (const char* title :
        {"Busy scanning", "End scanning", "Busy analysing", "End analysing", "End generating"}) {
     EXPECT_EQ(BannerLine(title).size(), 72u) << title;

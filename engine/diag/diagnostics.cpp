@@ -14,11 +14,6 @@ namespace nork {
 namespace {
 
 constexpr int kMaxDiagnostics = 100;
-constexpr std::string_view kHyphens36 = "------------------------------------";
-constexpr std::string_view kHeader =
-    "============================ Diagnostics ===============================";
-constexpr std::string_view kFooter =
-    "============================ End of diagnostics ========================";
 
 struct DIAGNOSTIC_RECORD {
   uint8_t diagnostic_class;
@@ -116,7 +111,7 @@ void WriteBlock(const DIAGNOSTIC_RECORD& record) {
     ReportBoth(MessageLine(*message, record.text));
   }
   ReportBoth("");
-  ReportBoth(std::string(kHyphens36) + std::string(kHyphens36));
+  ReportBoth(RuleLine());
 }
 
 // The diagnostic as a location: at its segment's first line or at its line,
@@ -137,7 +132,7 @@ void WriteTotal(int count) {
   ReportBoth("Diagnostics TOTAL of: " + std::to_string(count) +
              (count == 1 ? " error or warning detected." : " errors or warnings detected."));
   ReportBoth("");
-  ReportBoth(kFooter);
+  ReportBoth(BannerLine("End of diagnostics"));
   ReportBoth("");
 }
 
@@ -209,7 +204,7 @@ void DIAGNOST_EXIT() {
       begin, begin + count,
       [](const DIAGNOSTIC_RECORD& a, const DIAGNOSTIC_RECORD& b) { return a.line_id < b.line_id; });
   if (count == 0) return;
-  ReportBoth(kHeader);
+  ReportBoth(BannerLine("Diagnostics"));
   for (auto it = begin; it != begin + count; ++it) WriteBlock(*it);
   WriteTotal(count);
   if (LocationsWanted()) {

@@ -24,9 +24,6 @@
 namespace nork {
 namespace {
 
-constexpr std::string_view kDashes =
-    "------------------------------------------------------------------------";
-
 // The modules of the last GENMOD that were written or left unchanged.
 std::vector<std::string> g_generated;
 // The modules of the last GENMOD's selected main stubs.
@@ -62,7 +59,7 @@ void ReportCounts(const EXPANSION_STATE& state) {
   ProgressTerminal("Number of open slots in this module: " + open_count);
   ReportFile(std::string("Number of open slots") + " in this module: " + open_count);
   ProgressBoth("Number of generated lines:  " + std::to_string(state.generated_lines));
-  ProgressBoth(kDashes);
+  ProgressBoth(RuleLine());
   ProgressBoth("");
 }
 

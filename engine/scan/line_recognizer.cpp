@@ -21,11 +21,6 @@ inline char CharAt(const LINE_RECORD& line, int16_t i) {
   return line.text[static_cast<size_t>(i) - 1];
 }
 
-// UP_CASE, inline for the end test.
-inline char UpCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void Warn(std::string_view tag, const LINE_RECORD& line) {
   DIAGNOST_ENTRY(kWarning, tag, line, kEmptySegment, MakeTextLine(""));
 }
@@ -42,7 +37,8 @@ bool MatchesAt(std::string_view text, size_t at, const TEXT_LINE& bracket) {
 // Collects the name characters of `span` (positions k..m of line, k >= 1)
 // up to the first option marker, whose position goes into the line. The
 // collected name, upper-cased, goes to the collecting buffer, which was empty.
-void ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int16_t k,
+// True when the name begins with the END string.
+bool ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int16_t k,
               const SETTINGS& settings) {
   const size_t marker = span.find(settings.OPTION_MARKER);
   // Gathered here first (span holds at most a line's characters), then
@@ -59,16 +55,7 @@ void ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int
     result.marker_seen = true;
     line.marker_position = static_cast<int16_t>(k + static_cast<int16_t>(marker));
   }
-}
-
-// The collected name begins with the END string, case ignored; positions past
-// the name compare as NUL.
-bool BeginsWithEndString(const SETTINGS& settings) {
-  for (int16_t j = 0; j < settings.END_STRING.length; ++j) {
-    const char c = SP_GET_BUFFER_CHAR(static_cast<int16_t>(j + 1));
-    if (c != UpCase(settings.END_STRING.text[static_cast<size_t>(j)])) return false;
-  }
-  return true;
+  return BeginsWithEndString(std::string_view(name.data(), length), settings);
 }
 
 // A line cut at 132 characters that opens like a command line is read as one,
@@ -150,13 +137,14 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
   // bracketed one with the marker seen has returned above. Positions k..m lie
   // inside the line, since CharAt(line, k) was read.
   result.marker_seen = false;
-  ScanName(result, line, text.substr(static_cast<size_t>(k) - 1, static_cast<size_t>(m - k + 1)), k,
-           settings);
+  const bool ends = ScanName(
+      result, line, text.substr(static_cast<size_t>(k) - 1, static_cast<size_t>(m - k + 1)), k,
+      settings);
   if (!well_formed) {
     result.line_class = BRACKET_LINE;
     return;
   }
-  result.line_class = BeginsWithEndString(settings) ? END_LINE : CMD_LINE;
+  result.line_class = ends ? END_LINE : CMD_LINE;
 }
 
 }  // namespace nork

@@ -5,7 +5,9 @@
 // options begin is noted in the line record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
@@ -27,6 +29,20 @@ struct SCAN_RESULT {
   LINE_CLASS line_class;  // the verdict on the line
   bool marker_seen;       // the current command's option marker has been seen
 };
+
+// A command line's name, upper-cased as the scanner collects it, begins with
+// the END string (case ignored): the line ends a stub. The one rule for the
+// scanner, the run's view and the tools.
+inline bool BeginsWithEndString(std::string_view upper_name, const SETTINGS& settings) {
+  const std::string_view end = TextOf(settings.END_STRING);
+  if (upper_name.size() < end.size()) return false;
+  for (size_t j = 0; j < end.size(); ++j) {
+    const char c = end[j];
+    if (upper_name[j] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c))
+      return false;
+  }
+  return true;
+}
 
 // Sets up the name characters. Also empties the stub and slot tables, so
 // that every run starts from nothing.

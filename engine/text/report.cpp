@@ -36,6 +36,18 @@ void ReportBoth(std::string_view line) {
   ReportFile(line);
 }
 
+std::string BannerLine(std::string_view title) {
+  std::string line = "============================ ";
+  line += title;
+  line += ' ';
+  if (line.size() < kReportWidth) line.append(kReportWidth - line.size(), '=');
+  return line;
+}
+
+std::string RuleLine() {
+  return std::string(kReportWidth, '-');
+}
+
 void SetQuiet(bool quiet) {
   g_quiet = quiet;
 }

@@ -30,6 +30,13 @@ void SetQuiet(bool quiet);
 void ProgressTerminal(std::string_view line);
 void ProgressBoth(std::string_view line);
 
+// The report's lines are 72 characters wide: a banner line
+// "============================ TITLE ====..." opens a part of the report,
+// a rule line of dashes closes a block.
+inline constexpr int kReportWidth = 72;
+std::string BannerLine(std::string_view title);
+std::string RuleLine();
+
 // Locations: each diagnostic, open slot and step of a cycle's trace back can
 // also be told as one line in the form compilers use, FILE:LINE: SEVERITY:
 // TEXT, so that editors jump to it. The report itself never changes; a sink

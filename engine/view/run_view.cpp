@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "engine/generate/module_generator.h"
+#include "engine/scan/line_recognizer.h"
 #include "engine/scan/name_spelling.h"
 
 namespace nork {
@@ -68,13 +69,7 @@ const SLOT* EndRecord(const STUB& stub, const SETTINGS& settings) {
   const SLOT* last = stub.slots;
   while (last != nullptr && last->next != nullptr) last = last->next;
   if (last == nullptr || ST_EMPTY_SEG(last->command)) return nullptr;
-  const std::string_view name = SP_VIEW(last->name);
-  const std::string_view end = TextOf(settings.END_STRING);
-  if (end.empty() || name.size() < end.size()) return nullptr;
-  for (size_t i = 0; i < end.size(); ++i) {
-    if (name[i] != UP_CASE(end[i])) return nullptr;
-  }
-  return last;
+  return BeginsWithEndString(SP_VIEW(last->name), settings) ? last : nullptr;
 }
 
 std::string OptionsText(const OPTIONS& o) {
