@@ -1,6 +1,8 @@
 # Bash completion for nork: its commands and options, settings files for
 # nork menu, documents and syntaxes for nork init, and module names from the
-# source map for nork locate and nork stitch.
+# source map for nork locate and nork stitch. The commands, their options and
+# the keys of nork set come from the programs' own help, so that a new
+# command or option completes without a change here.
 
 # The modules of the source map NORK_MAP.JSON in the current directory or the
 # nearest one above it, one a line (not those no longer produced): paths from
@@ -25,119 +27,141 @@ _nork_reply_lines() {
   done
 }
 
+# The options a help text gives: those of its usage lines and the one that
+# begins each line of its option list; an option with a value in brackets,
+# --x[=a|b], also as --x=a and --x=b.
+_nork_help_options() {
+  local line word value
+  while IFS= read -r line; do
+    case $line in
+      Usage:* | '       '[a-zA-Z]*) grep -o -- '--[a-z][a-z-]*\(\[=[a-z|]*\]\)\?' <<<"$line" ;;
+      ' '*-*)
+        word=${line#"${line%%[! ]*}"}
+        [[ $word == -?,\ * ]] && word=${word#-?, }
+        [[ $word == --[a-z]* ]] && printf '%s\n' "${word%% *}"
+        ;;
+    esac
+  done | while IFS= read -r word; do
+    if [[ $word == *'[='*']' ]]; then
+      printf '%s\n' "${word%%\[*}"
+      value=${word#*\[=}
+      value=${value%]}
+      local IFS='|'
+      for v in $value; do printf '%s\n' "${word%%\[*}=$v"; done
+    else
+      printf '%s\n' "$word"
+    fi
+  done | sort -u
+}
+
+# The options of nork COMMAND; nork run and nork watch pass the engine's on.
+_nork_options() {
+  local nork=$1 command=$2
+  {
+    "$nork" "$command" --help 2>/dev/null </dev/null
+    echo "  --help"
+    if [[ $command == run || $command == watch ]]; then
+      local path
+      path=$(type -P "$nork") &&
+        "${path%/*}/NORK_2" --help 2>/dev/null </dev/null | grep -v -e '--help' -e '--version'
+    fi
+  } | _nork_help_options
+}
+
+# The commands of nork --help.
+_nork_commands() {
+  "$1" --help 2>/dev/null </dev/null | sed -n 's/^  nork \([a-z][a-z-]*\).*/\1/p'
+}
+
+# The keys of nork set (KEY) or the values a key takes (KEY VALUE: its
+# alternatives a|b|c, or FILE when it takes file names), from its help.
+_nork_set_keys() {
+  "$1" set --help 2>/dev/null </dev/null | sed -n 's/^  \([a-z][a-z-]*\)  .*/\1/p'
+}
+_nork_set_values() {
+  local form
+  form=$("$1" set --help 2>/dev/null </dev/null | sed -n "s/^  $2  *\([^ ]*\).*/\1/p")
+  if [[ $form == *'|'* ]]; then
+    tr '|' '\n' <<<"$form"
+  elif [[ $form == NAME && $2 == syntax ]]; then
+    "$1" init --list-syntaxes 2>/dev/null | cut -d' ' -f1
+  elif [[ $form == FILE || $form == DIR || $form == *... ]]; then
+    echo FILE
+  fi
+}
+
 _nork() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
-  local commands="menu run watch init set help check xref graph locate filter stitch clean lsp"
+  local nork=${COMP_WORDS[0]} command=${COMP_WORDS[1]-}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    mapfile -t COMPREPLY < <(compgen -W "$commands --help --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$(_nork_commands "$nork") --help --version" -- "$cur")
     return 0
   fi
-  case ${COMP_WORDS[1]} in
+  # A value after an option that takes a file or a directory.
+  case $prev in
+    --settings | --map | --deps | --stamp | --svg | --report | --extract | --omit)
+      compopt -o filenames 2>/dev/null
+      if [[ $command == menu || $prev == --settings ]]; then
+        mapfile -t COMPREPLY < <(compgen -G "$cur*.[Ii][Nn][Ii]"; compgen -d -- "$cur")
+      else
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+      fi
+      return 0
+      ;;
+    --modules-dir)
+      compopt -o filenames 2>/dev/null
+      mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+      return 0
+      ;;
+    --syntax)
+      mapfile -t COMPREPLY < <(compgen -W "$("$nork" init --list-syntaxes 2>/dev/null |
+        cut -d' ' -f1)" -- "$cur")
+      return 0
+      ;;
+  esac
+  # --x=VALUE, whether bash split the word at '=' or not.
+  local option=
+  if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --* ]]; then
+    option=${COMP_WORDS[COMP_CWORD - 2]}
+    _nork_reply_lines "$option=$cur" < <(_nork_options "$nork" "$command")
+    COMPREPLY=("${COMPREPLY[@]#"$option="}")
+    return 0
+  fi
+  if [[ $cur == -* ]]; then
+    _nork_reply_lines "$cur" < <(_nork_options "$nork" "$command")
+    return 0
+  fi
+  case $command in
     menu)
       ((COMP_CWORD == 2)) || return 0
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -G "$cur*.[Ii][Nn][Ii]"; compgen -d -- "$cur")
       ;;
     help)
-      ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W "$commands" -- "$cur")
-      ;;
-    init)
-      if [[ $prev == --syntax ]]; then
-        # The first word of each line of the syntax list.
-        mapfile -t COMPREPLY < <(compgen -W "$("${COMP_WORDS[0]}" init --list-syntaxes \
-          2>/dev/null | cut -d' ' -f1)" -- "$cur")
-      elif [[ $prev == --modules-dir ]]; then
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
-      elif [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--syntax --modules-dir --extract --omit --report \
-          --force --list-syntaxes --help" -- "$cur")
-      else
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-      fi
+      ((COMP_CWORD == 2)) && mapfile -t COMPREPLY < <(compgen -W "$(_nork_commands "$nork")" -- "$cur")
       ;;
     set)
       # The key is the first word after set and its --settings FILE.
       local key_at=2
       [[ ${COMP_WORDS[2]-} == --settings ]] && key_at=4
-      if [[ $prev == --settings ]]; then
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -G "$cur*.[Ii][Nn][Ii]"; compgen -d -- "$cur")
-      elif ((COMP_CWORD == key_at)); then
-        mapfile -t COMPREPLY < <(compgen -W "syntax left-comment right-comment command-char \
-          end-string option-marker mode fault-correction destination report documents \
-          module-mode modules modules-dir --settings --help" -- "$cur")
+      if ((COMP_CWORD == key_at)); then
+        mapfile -t COMPREPLY < <(compgen -W "$(_nork_set_keys "$nork")" -- "$cur")
       else
-        case ${COMP_WORDS[key_at]-} in
-          syntax)
-            mapfile -t COMPREPLY < <(compgen -W "$("${COMP_WORDS[0]}" init --list-syntaxes \
-              2>/dev/null | cut -d' ' -f1)" -- "$cur")
-            ;;
-          mode) mapfile -t COMPREPLY < <(compgen -W "interactive auto debug helpful" -- "$cur") ;;
-          fault-correction) mapfile -t COMPREPLY < <(compgen -W "yes no" -- "$cur") ;;
-          destination) mapfile -t COMPREPLY < <(compgen -W "terminal file both none" -- "$cur") ;;
-          module-mode) mapfile -t COMPREPLY < <(compgen -W "omitted extracted" -- "$cur") ;;
-          report | documents | modules | modules-dir)
-            compopt -o filenames 2>/dev/null
-            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-            ;;
-        esac
+        local values
+        values=$(_nork_set_values "$nork" "${COMP_WORDS[key_at]-}")
+        if [[ $values == FILE ]]; then
+          compopt -o filenames 2>/dev/null
+          mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        else
+          mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+        fi
       fi
       ;;
-    locate)
-      if [[ $prev == --map ]]; then
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-      elif [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--map --help" -- "$cur")
-      else
-        _nork_reply_lines "$cur" < <(_nork_modules)
-      fi
+    locate | stitch)
+      _nork_reply_lines "$cur" < <(_nork_modules)
       ;;
-    stitch)
-      if [[ $prev == --map || $prev == --settings ]]; then
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-      elif [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--dry-run --settings --map --help" -- "$cur")
-      else
-        _nork_reply_lines "$cur" < <(_nork_modules)
-      fi
-      ;;
-    run | watch)
-      # The form of --line-directives, whether bash split the word at '=' or not.
-      if [[ $prev == = && ${COMP_WORDS[COMP_CWORD - 2]} == --line-directives ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "named absolute" -- "$cur")
-      elif [[ $cur == --line-directives=* ]]; then
-        mapfile -t COMPREPLY < <(compgen -P --line-directives= -W "named absolute" \
-          -- "${cur#--line-directives=}")
-      elif [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "--lenient --no-locations --no-map \
-          --force --settings --strict --quiet --deps --stamp --line-directives \
-          --line-directives=absolute --keep-tabs --help" -- "$cur")
-      fi
-      ;;
-    clean)
-      [[ $cur == -* ]] && mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
-      ;;
-    check | xref | graph | filter | lsp)
-      local options
-      case ${COMP_WORDS[1]} in
-        lsp) options="--settings --help" ;;
-        check) options="--settings --strict --keep-tabs --help" ;;
-        xref) options="--settings --json --help" ;;
-        graph) options="--settings --svg --help" ;;
-        filter) options="--map --help" ;;
-      esac
-      if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
-      else
-        compopt -o filenames 2>/dev/null
-        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
-      fi
-      ;;
+    run | watch | clean) ;;
     *)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
