@@ -17,6 +17,7 @@
 #include "engine/generate/source_map.h"
 #include "engine/make_rules.h"
 #include "engine/run_services.h"
+#include "engine/run_setup.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/replacing_file.h"
@@ -24,7 +25,6 @@
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "platform/clock.h"
-#include "platform/directory_lock.h"
 #include "settings/file_access.h"
 #include "settings/settings.h"
 
@@ -71,51 +71,6 @@ void EndBanner(std::string_view title) {
   ProgressTerminal("");
   ReportFile("");
   ReportFile(BannerLine(title));
-}
-
-// Reads the settings file into `settings`: false when it cannot be opened.
-// Contents that fail the checks give the default settings, which the terminal
-// says before anything else; so does every entry that found no room.
-bool ReadSettingsFile(const std::string& file_name, SETTINGS& settings) {
-  const FILE_SPEC name = MakeFileSpec(file_name);
-  TextFile file;
-  bool ok = false;
-  int16_t code = -1;
-  Text132 message = BlankText();
-  if (file_name.size() <= static_cast<size_t>(kFieldWidth)) {
-    OPEN_FILE(file, name, false, ok, code, message);
-  }
-  if (!ok || code != 0) {
-    ReportTerminal("The initializationfile could not be read succesfully.");
-    const int error = file_name.size() > static_cast<size_t>(kFieldWidth) ? ENAMETOOLONG : code;
-    ReportTerminal("  " + file_name + ": " + std::strerror(error));
-    if (error == ENOENT) ReportTerminal("  " + std::string(kNoSettingsFileHint));
-    return false;
-  }
-  CLOSE_FILE(file, code);
-  SettingsNotes notes;
-  READ_SETTINGS(file, settings, name, ok, message, code, &notes);
-  if (!ok) {
-    ReportTerminal("The initializationfile could not be read succesfully.");
-    ReportTerminal("  " + file_name + ": " + std::strerror(code));
-    return false;
-  }
-  if (!notes.rejection.empty()) {
-    ReportTerminal("Settings file " + file_name + " rejected (" + notes.rejection +
-                   "); the default settings are used.");
-    NoteFinding();
-  }
-  for (const std::string& document : notes.ignored_documents) {
-    ReportTerminal("Document " + document + " ignored: the settings name more than " +
-                   std::to_string(kMaxInputFiles) + " documents.");
-    NoteFinding();
-  }
-  for (const std::string& module : notes.ignored_modules) {
-    ReportTerminal("Module entry " + module + " ignored: the settings list more than " +
-                   std::to_string(kMaxModules) + " modules.");
-    NoteFinding();
-  }
-  return true;
 }
 
 // Make rules and the stamp of a run that ended with 0: every name checked
@@ -265,10 +220,7 @@ void HoldLocation(const Location& location) {
 
 class HeldLocations {
  public:
-  explicit HeldLocations(bool wanted) {
-    g_held_locations.clear();
-    SetLocationSink(wanted ? HoldLocation : nullptr);
-  }
+  explicit HeldLocations(bool wanted) : wanted_(wanted) { g_held_locations.clear(); }
   ~HeldLocations() {
     SetLocationSink(nullptr);
     for (const Location& location : InDocumentOrder(g_held_locations, {}, documents_)) {
@@ -279,9 +231,12 @@ class HeldLocations {
   HeldLocations(const HeldLocations&) = delete;
   HeldLocations& operator=(const HeldLocations&) = delete;
 
+  // The sink that holds them; nullptr when they are not wanted.
+  LocationSink Sink() const { return wanted_ ? HoldLocation : nullptr; }
   void SetDocuments(std::vector<std::string> documents) { documents_ = std::move(documents); }
 
  private:
+  bool wanted_;
   std::vector<std::string> documents_;
 };
 
@@ -392,17 +347,10 @@ std::string ElapsedFigure(int32_t start_ms, int32_t end_ms) {
 
 int RUN_ENGINE(const EngineOptions& options) {
   const timespec start = RunStart();
-  REPORT_OPEN = false;
-  ClearNotes();
-  SetQuiet(options.quiet);
   HeldLocations locations(options.locations);
-  // Runs in one directory take turns, so that they never share NORK_SEG.TMP.
-  const platform::DirectoryLock turn(".");
-  // Module temporaries that a killed run left here go before anything else.
-  RemoveAbandonedTemporaries(".");
-
-  SETTINGS settings = DefaultSettings();
-  if (!ReadSettingsFile(options.settings_file, settings)) STOP_RUN();
+  RunSetup setup(options.quiet, locations.Sink());
+  SETTINGS settings;
+  if (!setup.ReadSettings(options.settings_file, settings)) STOP_RUN();
   locations.SetDocuments(DocumentNames(settings));
   std::vector<RunFile> outputs;
   const std::vector<RunFile> inputs = OwnFiles(options, settings, outputs);

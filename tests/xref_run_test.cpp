@@ -402,6 +402,21 @@ INSTANTIATE_TEST_SUITE_P(
                   ""}),
     [](const auto& info) { return info.param.name; });
 
+// A note on the settings file is a finding at its first line, told by the
+// run's locations and by nork check in the same words.
+TEST(RunAndCheckNotes, ARejectedSettingsFileIsAFindingForBoth) {
+  TempDir dir;
+  dir.Write("doc.txt", "(*** A # FILE \"a.pas\" ***)\n(*** ENDOF A ***)\n");
+  std::string settings = SettingsFileText(testing::ReportingSettings({"doc.txt"}));
+  settings.replace(settings.find("BOTH  "), 6, "XBOTH ");
+  dir.Write("NORK.INI", settings);
+  const std::string line =
+      "NORK.INI:1: warning: Settings file NORK.INI rejected (the message destination is not "
+      "TERMINAL, FILE, BOTH or NONE); the default settings are used.\n";
+  EXPECT_NE(RunIn(kEngine, dir, {"--locations"}).err.find(line), std::string::npos);
+  EXPECT_NE(Tool(dir, {"check"}).out.find(line), std::string::npos);
+}
+
 TEST(Xref, ListsEveryNameWithItsStubsSlotsAndModules) {
   TempDir dir;
   WriteFaults(dir);

@@ -23,44 +23,16 @@ void Collect(const Location& location) {
   g_locations.push_back(location);
 }
 
-// The settings file did not open or could not be read: its name, the reason
-// and, when it is missing, how to write one.
-void TellUnreadable(std::ostream& out, std::string_view program, const std::string& file,
-                    int error) {
-  out << program << ": cannot read the settings file " << file << ": " << std::strerror(error)
-      << "\n";
-  if (error == ENOENT) out << "  " << kNoSettingsFileHint << "\n";
-}
-
 }  // namespace
 
-AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program) {
+AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program)
+    : setup_(true, Collect) {
   g_locations.clear();
   SetTerminal(&terminal_);
-  SetQuiet(true);
-  ClearNotes();
-  REPORT_OPEN = false;
-  settings_ = DefaultSettings();
-  TextFile file;
-  bool opened = false;
-  int16_t code = -1;
-  Text132 message = BlankText();
-  const FILE_SPEC name = MakeFileSpec(settings_file);
-  if (settings_file.size() <= static_cast<size_t>(kFieldWidth)) {
-    OPEN_FILE(file, name, false, opened, code, message);
-  }
-  if (!opened || code != 0) {
-    const bool too_long = settings_file.size() > static_cast<size_t>(kFieldWidth);
-    TellUnreadable(terminal_, program, settings_file, too_long ? ENAMETOOLONG : code);
+  if (!setup_.ReadSettings(settings_file, settings_, program)) {
+    SetLocationSink(nullptr);
     return;
   }
-  CLOSE_FILE(file, code);
-  READ_SETTINGS(file, settings_, name, opened, message, code);
-  if (!opened) {
-    TellUnreadable(terminal_, program, settings_file, code);
-    return;
-  }
-  SetLocationSink(Collect);
   try {
     services_.emplace();
     // Generate's map tells what each document held as read.

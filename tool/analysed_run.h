@@ -15,10 +15,10 @@
 #include "engine/generate/module_generator.h"
 #include "engine/generate/source_map.h"
 #include "engine/run_services.h"
+#include "engine/run_setup.h"
 #include "engine/scan/stub_tables.h"
 #include "engine/text/report.h"
 #include "engine/view/run_view.h"
-#include "platform/directory_lock.h"
 #include "settings/settings.h"
 
 namespace nork {
@@ -51,7 +51,7 @@ class AnalysedRun {
                 const GenerateOptions& options = {});
 
  private:
-  platform::DirectoryLock turn_{"."};
+  RunSetup setup_;
   std::ostringstream terminal_;
   SETTINGS settings_;
   std::optional<RunServices> services_;
