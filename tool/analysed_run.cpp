@@ -38,13 +38,12 @@ AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view prog
     // Generate's map tells what each document held as read.
     FT_KEEP_DIGESTS(true);
     SCAN_FILES(list_, settings_, settings_file);
-    const std::unordered_set<const SLOT*> without_multiple = SlotsWithoutMultiple(list_);
     if (list_.first != nullptr) {
       ANALYSE(list_, &names_);
       RecordSharedModules(list_, settings_);
     }
     DIAGNOST_EXIT();
-    view_ = BuildRunView(list_, names_, settings_, without_multiple);
+    view_ = BuildRunView(list_, names_, settings_);
     ok_ = !FailureNoted();
   } catch (const StopRun&) {
     ok_ = false;  // the stop's line is in the report

@@ -21,6 +21,9 @@ std::string_view NameOf(const STUB& stub) {
   return SP_VIEW(stub.name);
 }
 
+// The slots that got the MULTIPLE flag from the last ANALYSE.
+std::vector<const SLOT*> g_multiple_added;
+
 size_t StubCount(const STUB_LIST& list) {
   size_t count = 0;
   for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) ++count;
@@ -32,6 +35,7 @@ void ReportMultipleFillers(SLOT& slot) {
   FT_CLEAR_LN(none);
   DIAGNOST_ENTRY(kError, tags::kSeveralFillers, none, slot.command, MakeTextLine(""));
   slot.options.MULTIPLE_FLAG = true;
+  g_multiple_added.push_back(&slot);
 }
 
 void FillSlot(SLOT& slot, const NameIndex& index) {
@@ -71,6 +75,7 @@ void FillSlots(const STUB_LIST& list, const NameIndex& index) {
 }
 
 void ANALYSE(STUB_LIST& list, NAME_LIST* keep) {
+  g_multiple_added.clear();
   NAME_LIST names;
   // The index takes its memory from an arena that is given back whole at the
   // end, and has room for every stub's name, so that it never grows.
@@ -81,6 +86,10 @@ void ANALYSE(STUB_LIST& list, NAME_LIST* keep) {
   FillSlots(list, index);
   CHECK_CIRCULARITY(list, names);
   if (keep != nullptr) *keep = std::move(names);  // entries keep their places in the deque
+}
+
+const std::vector<const SLOT*>& MultipleAdded() {
+  return g_multiple_added;
 }
 
 }  // namespace nork

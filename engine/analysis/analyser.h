@@ -7,6 +7,7 @@
 #include <memory_resource>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/analysis/name_list.h"
 #include "engine/scan/stub_tables.h"
@@ -18,6 +19,9 @@ namespace nork {
 // writes trace backs; never stops the run. The name list, which holds the
 // final twin order, is kept in *keep when given.
 void ANALYSE(STUB_LIST& list, NAME_LIST* keep = nullptr);
+// The slots to which the last ANALYSE gave the MULTIPLE flag (their
+// document did not), in the order it did.
+const std::vector<const SLOT*>& MultipleAdded();
 
 // The steps of ANALYSE, for its tests.
 // Each non-empty name's entry in the name list, and the last stub of its

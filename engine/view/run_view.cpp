@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "engine/analysis/analyser.h"
 #include "engine/generate/module_generator.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/name_spelling.h"
@@ -99,22 +100,9 @@ std::string RunView::SlotOptionsText(const SLOT& slot) const {
   return OptionsText(written);
 }
 
-std::unordered_set<const SLOT*> SlotsWithoutMultiple(const STUB_LIST& list) {
-  std::unordered_set<const SLOT*> slots;
-  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
-    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
-      if (!slot->options.MULTIPLE_FLAG) slots.insert(slot);
-    }
-  }
-  return slots;
-}
-
-RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTINGS& settings,
-                     const std::unordered_set<const SLOT*>& without_multiple) {
+RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTINGS& settings) {
   RunView view;
-  for (const SLOT* slot : without_multiple) {
-    if (slot->options.MULTIPLE_FLAG) view.multiple_added.insert(slot);
-  }
+  view.multiple_added.insert(MultipleAdded().begin(), MultipleAdded().end());
   view.settings = &settings;
   view.cut = CutLinks();
   std::unordered_map<int16_t, const STUB*> by_command;

@@ -60,12 +60,8 @@ struct RunView {
   std::string SlotOptionsText(const SLOT& slot) const;
 };
 
-// The slots without MULTIPLE, taken before the analysis, so that the view
-// can tell the options written from those the analyser added.
-std::unordered_set<const SLOT*> SlotsWithoutMultiple(const STUB_LIST& list);
-
-RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTINGS& settings,
-                     const std::unordered_set<const SLOT*>& without_multiple);
+// The view of a list that ANALYSE analysed last (what it cut and marked).
+RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTINGS& settings);
 
 // The spelling of a stub's or a slot's name.
 std::string SpellingOf(const STUB& stub, const SETTINGS& settings);
