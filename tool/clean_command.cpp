@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "settings/arguments.h"
 #include "tool/tool_command.h"
 

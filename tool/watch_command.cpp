@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/command_line.h"
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "platform/child_process.h"
 #include "platform/file_watch.h"
 #include "platform/program_path.h"
