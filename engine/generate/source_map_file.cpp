@@ -349,8 +349,13 @@ constexpr KnownMember kModuleMembers[] = {{"module", Field::kModule},     {"line
 constexpr KnownMember kRunMembers[] = {
     {"line", Field::kLine},         {"count", Field::kCount},
     {"document", Field::kDocument}, {"document_line", Field::kDocumentLine},
-    {"shift", Field::kShift},       {"stub", Field::kStub},
-    {"kind", Field::kKind}};
+    {"shift", Field::kShift},       {"stub", Field::kStub}};
+constexpr KnownMember kMadeMembers[] = {{"line", Field::kLine},
+                                        {"count", Field::kCount},
+                                        {"kind", Field::kKind},
+                                        {"document", Field::kDocument},
+                                        {"document_line", Field::kDocumentLine},
+                                        {"stub", Field::kStub}};
 constexpr KnownMember kDocumentMembers[] = {
     {"document", Field::kDocument}, {"size", Field::kSize}, {"hash", Field::kHash}};
 constexpr KnownMember kLeftMembers[] = {{"module", Field::kModule}, {"lines", Field::kLines}};
@@ -362,9 +367,9 @@ std::span<const KnownMember> MembersOf(Item item) {
     case Item::kModule:
       return kModuleMembers;
     case Item::kRun:
-      return std::span(kRunMembers).first(6);  // no "kind"
-    case Item::kMade:
       return kRunMembers;
+    case Item::kMade:
+      return kMadeMembers;
     case Item::kDocument:
       return kDocumentMembers;
     case Item::kLeft:
@@ -394,6 +399,12 @@ std::optional<std::string> HexBytes(std::string_view hex) {
 // number that is not whole where a size must be, counts as 0 (so that no
 // conversion overflows).
 constexpr int64_t kLargestNumber = 1'000'000'000'000'000;
+
+// What a string of `size` bytes takes beyond its record: nothing while it fits
+// in the string itself, else its bytes and the allocator's overhead.
+constexpr size_t StringCharge(size_t size) {
+  return size < 16 ? 0 : size + 16;
+}
 
 class MapReader {
  public:
@@ -470,6 +481,13 @@ class MapReader {
   }
   // The string of the object being read that field_ names, if any.
   std::string* Text();
+  // "line", "count" or "document_line" of a run or made line.
+  template <typename Lines>
+  void SetLines(Lines& lines, int64_t value) const {
+    if (field_ == Field::kLine) lines.line = value;
+    if (field_ == Field::kCount) lines.count = value;
+    if (field_ == Field::kDocumentLine) lines.document_line = static_cast<int32_t>(value);
+  }
   bool Number(int64_t value, bool sound);
 
   bool outline_ = false;
@@ -501,8 +519,9 @@ bool MapReader::key(std::string& name) {
 }
 
 std::string* MapReader::Text() {
-  const Item item = frames_.empty() ? Item::kOther : frames_.back().item;
-  switch (item) {
+  // A value in a list has no field; its records may not be there.
+  if (field_ == Field::kNone || frames_.empty() || frames_.back().list) return nullptr;
+  switch (frames_.back().item) {
     case Item::kRoot:
       switch (field_) {
         case Field::kSettings:
@@ -553,11 +572,11 @@ bool MapReader::string(std::string& value) {
     const uint32_t bit = uint32_t{1} << static_cast<unsigned>(field_);
     if (!bytes_) {
       if ((from_bytes & bit) == 0) {
-        if (!Charge(value.size())) return false;
+        if (!Charge(StringCharge(value.size()))) return false;
         text->assign(value);
       }
     } else if (std::optional<std::string> bytes = HexBytes(value)) {
-      if (!Charge(bytes->size())) return false;
+      if (!Charge(StringCharge(bytes->size()))) return false;
       *text = std::move(*bytes);
       from_bytes |= bit;
     }
@@ -566,7 +585,8 @@ bool MapReader::string(std::string& value) {
 }
 
 bool MapReader::Number(int64_t value, bool sound) {
-  const Item item = frames_.empty() ? Item::kOther : frames_.back().item;
+  if (field_ == Field::kNone || frames_.empty() || frames_.back().list) return Done();
+  const Item item = frames_.back().item;
   switch (field_) {
     case Field::kVersion:
       version_ = static_cast<int>(value);
@@ -581,18 +601,12 @@ bool MapReader::Number(int64_t value, bool sound) {
     case Field::kLine:
     case Field::kCount:
     case Field::kDocumentLine:
-    case Field::kShift: {
-      ModuleMap& module = map_.modules.back();
-      int64_t* line = item == Item::kRun ? &module.runs.back().line : &module.made.back().line;
-      int64_t* count = item == Item::kRun ? &module.runs.back().count : &module.made.back().count;
-      int32_t* document_line = item == Item::kRun ? &module.runs.back().document_line
-                                                  : &module.made.back().document_line;
-      if (field_ == Field::kLine) *line = value;
-      if (field_ == Field::kCount) *count = value;
-      if (field_ == Field::kDocumentLine) *document_line = static_cast<int32_t>(value);
-      if (field_ == Field::kShift) module.runs.back().shift = static_cast<int32_t>(value);
+      if (item == Item::kRun) SetLines(map_.modules.back().runs.back(), value);
+      if (item == Item::kMade) SetLines(map_.modules.back().made.back(), value);
       break;
-    }
+    case Field::kShift:
+      map_.modules.back().runs.back().shift = static_cast<int32_t>(value);
+      break;
     default:
       break;
   }

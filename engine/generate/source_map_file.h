@@ -17,11 +17,12 @@ namespace nork {
 // may take; a larger map is refused with a line that says so. The reader holds
 // the file's text and builds the map straight from it, charging each record
 // it keeps at twice its size (the slack of the list that holds it) and each
-// string at its length: members it does not know, and items of a list that
-// are not objects, are checked and passed over without being kept. Reading
-// a map thus takes at most the file's size, kMaxSourceMapMemory and the
-// longest string of the file: about 384 MiB at the very worst, a few times
-// the file's size for a map as NORK_2 writes it.
+// string at its bytes and the allocator's overhead: members it does not know,
+// and items of a list that are not objects, are checked and passed over
+// without being kept. Reading a map thus takes at most twice the file's size
+// (an outline copies the text it keeps), its longest string and
+// kMaxSourceMapMemory: under 450 MiB at the very worst, and a few times the
+// file's size for a map that NORK_2 wrote.
 inline constexpr int64_t kMaxSourceMapBytes = int64_t{64} << 20;
 inline constexpr int64_t kMaxSourceMapMemory = int64_t{256} << 20;
 

@@ -143,6 +143,34 @@ TEST(SourceMapFile, AnOutlineIsTheWholeMapWithoutTheModulesLines) {
   }
 }
 
+// Items of the lists that are no objects, and members of the wrong kind, are
+// passed over: nothing is kept for them.
+TEST(SourceMapFile, WhatIsNoRecordIsPassedOver) {
+  std::string error;
+  const std::optional<SourceMap> map = ParseSourceMap(
+      R"({"format": "NORK_MAP", "version": 1, "keep_tabs": "yes", "settings": ["S"],
+          "modules": [{"module": "m.c", "lines": "7", "runs": [6, "x", true, null, [{}]],
+                       "made": ["y", {"line": "1", "shift": 3}]}, 5, "z", []],
+          "documents": ["d", {"document": "d.txt"}], "no_longer_produced": [0]})",
+      error);
+  ASSERT_TRUE(map.has_value()) << error;
+  EXPECT_EQ(SourceMapJson(*map), R"({
+  "format": "NORK_MAP",
+  "version": 1,
+  "modules": [
+    {
+      "module": "m.c",
+      "lines": 0,
+      "runs": [],
+      "made": [
+        {"line": 0, "count": 0, "kind": "", "document": "", "document_line": 0, "stub": ""}
+      ]
+    }
+  ]
+}
+)");
+}
+
 TEST(SourceMapFile, WhatIsNoReadableMapIsRefusedWithItsReason) {
   const std::string map = R"({"format": "NORK_MAP", "version": 1, "modules": []})";
   const struct {
