@@ -78,9 +78,10 @@ std::optional<FileState> StateOf(const std::string& path) {
   return FileState{time, size};
 }
 
+// Its modules' paths and digests: the outline serves.
 std::optional<SourceMap> CurrentMap() {
   std::string ignored;
-  return ReadSourceMap(std::string(kSourceMapFile), ignored);
+  return ReadSourceMap(std::string(kSourceMapFile), ignored, true);
 }
 
 // The modules of the map as they stand now.
