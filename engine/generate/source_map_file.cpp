@@ -62,6 +62,8 @@
 // reader takes in place of the string: the Latin-1 name caf\xe9.c is written
 // "module": "caf\u00e9.c", "module_bytes": "636166e92e63", comes back as it
 // was and is never taken for the file whose name is the UTF-8 spelling.
+// (Maps of earlier versions copied such names as they were; they are still
+// read, see CarryBytes.)
 // Readers ignore members they do not know; a new version number means a
 // change that old readers cannot read.
 #include "engine/generate/source_map_file.h"
@@ -400,6 +402,75 @@ std::optional<std::string> HexBytes(std::string_view hex) {
 // conversion overflows).
 constexpr int64_t kLargestNumber = 1'000'000'000'000'000;
 
+// Maps that earlier versions wrote copied the bytes of names as they were,
+// which is no JSON when a name is not UTF-8. Such a map is read with each
+// byte that begins no UTF-8 character carried through the parser as a
+// character of the private use area, U+10FF00 plus the byte, and the strings
+// read get their bytes back. A character U+10FF80 to U+10FFFF of the text is
+// carried byte by byte itself, so that every string comes back as it was.
+
+// Whether the text is UTF-8 (checked in words while it is ASCII).
+bool IsUtf8(std::string_view text) {
+  size_t at = 0;
+  for (uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) continue;
+    const size_t length = Utf8CharacterLength(text, at);
+    if (length == 0) return false;
+    at += length - 1;
+  }
+  return true;
+}
+
+// The four bytes from `at` spell a character U+10FF80 to U+10FFFF.
+bool IsCarrier(std::string_view text, size_t at) {
+  return at + 4 <= text.size() && text[at] == '\xf4' && text[at + 1] == '\x8f' &&
+         (static_cast<unsigned char>(text[at + 2]) & 0xfe) == 0xbe;
+}
+
+std::string CarryBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto u = static_cast<unsigned char>(text[at]);
+    if (u >= 0x80) {
+      if (const size_t length = Utf8CharacterLength(text, at); length > 0 && !IsCarrier(text, at)) {
+        out.append(text.substr(at, length));
+        at += length - 1;
+        continue;
+      }
+    }
+    if (u < 0x80) {
+      out += text[at];
+    } else {
+      // U+10FF00 + u in UTF-8: F4 8F, then BE or BF, then the byte's low six bits.
+      const char carrier[] = {'\xf4', '\x8f', static_cast<char>(u < 0xc0 ? 0xbe : 0xbf),
+                              static_cast<char>(0x80 | (u & 0x3f))};
+      out.append(carrier, sizeof carrier);
+    }
+  }
+  return out;
+}
+
+// A string read from a text of carried bytes, with its bytes back.
+void DropCarriers(std::string& text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++to) {
+    if (IsCarrier(text, from)) {
+      const auto third = static_cast<unsigned char>(text[from + 2]);
+      const auto fourth = static_cast<unsigned char>(text[from + 3]);
+      text[to] = static_cast<char>(0x80 | ((third & 1) << 6) | (fourth & 0x3f));
+      from += 4;
+    } else {
+      text[to] = text[from++];
+    }
+  }
+  text.resize(to);
+}
+
 // What a string of `size` bytes takes beyond its record: nothing while it fits
 // in the string itself, else its bytes and the allocator's overhead.
 constexpr size_t StringCharge(size_t size) {
@@ -410,7 +481,8 @@ class MapReader {
  public:
   static constexpr size_t kMaxDepth = 64;
 
-  explicit MapReader(bool outline) : outline_(outline) {}
+  // `carried`: the text carries bytes of names (see CarryBytes).
+  MapReader(bool outline, bool carried) : outline_(outline), carried_(carried) {}
 
   // The library's SAX interface.
   bool null() { return Done(); }
@@ -491,6 +563,7 @@ class MapReader {
   bool Number(int64_t value, bool sound);
 
   bool outline_ = false;
+  bool carried_ = false;
   SourceMap map_;
   std::string format_;
   int version_ = 0;
@@ -574,6 +647,7 @@ bool MapReader::string(std::string& value) {
       if ((from_bytes & bit) == 0) {
         if (!Charge(StringCharge(value.size()))) return false;
         text->assign(value);
+        if (carried_) DropCarriers(*text);
       }
     } else if (std::optional<std::string> bytes = HexBytes(value)) {
       if (!Charge(StringCharge(bytes->size()))) return false;
@@ -768,13 +842,30 @@ std::string OutlineText(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+std::string TooLarge() {
+  return "larger than a source map may be (" + std::to_string(kMaxSourceMapBytes >> 20) + " MiB)";
+}
+
+}  // namespace
+
 std::optional<SourceMap> ParseSourceMap(std::string_view text, std::string& error, bool outline) {
+  const bool carried = !IsUtf8(text);
   std::string cut;
   if (outline) {
     cut = OutlineText(text);
     text = cut;
   }
-  MapReader reader(outline);
+  if (carried) {
+    cut = CarryBytes(text);
+    text = cut;
+    if (static_cast<int64_t>(text.size()) > kMaxSourceMapBytes) {
+      error = TooLarge();
+      return std::nullopt;
+    }
+  }
+  MapReader reader(outline, carried);
   const bool parsed = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader);
   if (reader.OverBudget()) {
     error = "takes more memory than a source map may (" +
@@ -809,8 +900,7 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
     if (static_cast<int64_t>(text.size() + n) > kMaxSourceMapBytes) {
       std::fclose(f);
-      error =
-          "larger than a source map may be (" + std::to_string(kMaxSourceMapBytes >> 20) + " MiB)";
+      error = TooLarge();
       return std::nullopt;
     }
     text.append(buffer, n);

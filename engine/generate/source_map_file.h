@@ -20,7 +20,9 @@ namespace nork {
 // string at its bytes and the allocator's overhead: members it does not know,
 // and items of a list that are not objects, are checked and passed over
 // without being kept. Reading a map thus takes at most twice the file's size
-// (an outline copies the text it keeps), its longest string and
+// (an outline copies the text it keeps, and so does the reading of a map that
+// an earlier version wrote with names that are not UTF-8, which must not grow
+// beyond kMaxSourceMapBytes then), its longest string and
 // kMaxSourceMapMemory: under 450 MiB at the very worst, and a few times the
 // file's size for a map that NORK_2 wrote.
 inline constexpr int64_t kMaxSourceMapBytes = int64_t{64} << 20;

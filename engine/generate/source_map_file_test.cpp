@@ -113,8 +113,39 @@ TEST(SourceMapFile, TheExactBytesWinOverTheSpelling) {
   }
 }
 
+// Earlier versions copied the bytes of names as they were: such a map is
+// read with them, whatever they are, and written again as UTF-8 with the
+// bytes beside.
+TEST(SourceMapFile, AMapOfAnEarlierVersionKeepsTheBytesOfItsNames) {
+  const std::string carrier = "\xf4\x8f\xbe\x80";  // U+10FF80, UTF-8 of its own
+  const std::string text =
+      "{\"format\": \"NORK_MAP\", \"version\": 1, \"settings\": \"caf\xe9.ini\", \"modules\": [\n"
+      "  {\"module\": \"m\xe9\xff.c\", \"lines\": 3, \"runs\": [\n"
+      "    {\"line\": 2, \"count\": 1, \"document\": \"caf\xc3\xa9\xe9.txt\", \"document_line\": 4,"
+      " \"shift\": 0, \"stub\": \"" +
+      carrier + "\\u00e9\"}]}]}";
+  for (const bool outline : {false, true}) {
+    SCOPED_TRACE(outline);
+    std::string error;
+    const std::optional<SourceMap> map = ParseSourceMap(text, error, outline);
+    ASSERT_TRUE(map.has_value()) << error;
+    EXPECT_EQ(map->settings, "caf\xe9.ini");
+    ASSERT_EQ(map->modules.size(), 1u);
+    EXPECT_EQ(map->modules[0].module, "m\xe9\xff.c");
+    ASSERT_EQ(map->modules[0].runs.size(), outline ? 0u : 1u);
+    if (outline) continue;
+    EXPECT_EQ(map->modules[0].runs[0].document, "caf\xc3\xa9\xe9.txt");
+    EXPECT_EQ(map->modules[0].runs[0].stub, carrier + "\xc3\xa9");
+    const std::string again = SourceMapJson(*map);
+    EXPECT_THAT(again, HasSubstr(R"("module": "m\u00e9\u00ff.c", "module_bytes": "6de9ff2e63")"));
+    const std::optional<SourceMap> reread = ParseSourceMap(again, error);
+    ASSERT_TRUE(reread.has_value()) << error;
+    EXPECT_EQ(SourceMapJson(*reread), again);
+  }
+}
+
 // The outline passes over the lines of the modules with a scan of its own,
-// unchecked: here they hold a byte that is not UTF-8, which a whole read
+// unchecked: here they hold a word that is no JSON, which a whole read
 // refuses. Names with brackets, quotes and escapes must not lead the scan
 // astray, and what it keeps is what a whole read of the sound map keeps.
 TEST(SourceMapFile, AnOutlineIsTheWholeMapWithoutTheModulesLines) {
@@ -128,7 +159,7 @@ TEST(SourceMapFile, AnOutlineIsTheWholeMapWithoutTheModulesLines) {
     for (size_t at = 0, line = 0; at < sound.size(); at = line) {
       line = sound.find(R"({"line": )", at + 1);
       text += sound.substr(at, line - at);
-      if (line != std::string::npos) text += "{\"x\": \"\xff\"}, ";
+      if (line != std::string::npos) text += "{\"x\": nope}, ";
     }
     std::string error;
     EXPECT_FALSE(ParseSourceMap(text, error).has_value());
@@ -182,7 +213,7 @@ TEST(SourceMapFile, WhatIsNoReadableMapIsRefusedWithItsReason) {
       {map + " {}", "not a source map"},
       {R"({"version": 1})", "not a source map"},
       {R"(["NORK_MAP"])", "not a source map"},
-      {"{\"format\": \"NORK_MAP\", \"version\": 1, \"settings\": \"caf\xe9\"}", "not a source map"},
+      {"{\"format\": \"NORK_MAP\", \"version\": 1, \"x\": \xe9}", "not a source map"},
       {R"({"format": "NORK_MAP", "version": 2})", "source map version 2 (this program reads 1)"},
       {R"({"format": "NORK_MAP"})", "source map version 0 (this program reads 1)"},
       {R"({"format": "NORK_MAP", "x": )" + std::string(64, '[') + std::string(64, ']') + "}",
