@@ -287,6 +287,7 @@ std::string SourceMapJson(const SourceMap& map) {
   out += "\n}\n";
   return out;
 }
+
 bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error) {
   const int code = ReplaceWholeFile(file, SourceMapJson(map));
   if (code != 0) error = std::strerror(code);
@@ -301,12 +302,10 @@ namespace {
 // What an object is in the map; for a list, what its objects are.
 enum class Item : uint8_t { kOther, kRoot, kModule, kRun, kMade, kDocument, kLeft };
 
-// The members the reader knows. The strings among them may come as
-// "NAME_bytes" too (see the format above).
+// The members the reader knows.
 enum class Field : uint8_t {
   kNone,
-  // strings
-  kFormat,
+  // strings that may come as "NAME_bytes" too
   kSettings,
   kLineDirectives,
   kRules,
@@ -315,6 +314,8 @@ enum class Field : uint8_t {
   kDocument,
   kStub,
   kKind,
+  // the other strings
+  kFormat,
   kHash,
   // numbers and the truth value
   kVersion,
@@ -586,7 +587,7 @@ bool MapReader::key(std::string& name) {
       break;
     }
   }
-  if (bytes_ && field_ > Field::kHash) field_ = Field::kNone;  // not a string
+  if (bytes_ && field_ > Field::kKind) field_ = Field::kNone;
   if (outline_ && (field_ == Field::kRuns || field_ == Field::kMade)) field_ = Field::kNone;
   return true;
 }
