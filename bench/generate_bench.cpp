@@ -13,7 +13,7 @@
 #include "bench/scratch_dir.h"
 #include "engine/analysis/analyser.h"
 #include "engine/generate/module_generator.h"
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "engine/run_services.h"
 #include "engine/scan/source_scanner.h"
 #include "engine/scan/stub_tables.h"

@@ -14,7 +14,7 @@
 #include "engine/analysis/analyser.h"
 #include "engine/diag/diagnostics.h"
 #include "engine/generate/module_generator.h"
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "engine/make_rules.h"
 #include "engine/run_services.h"
 #include "engine/run_setup.h"

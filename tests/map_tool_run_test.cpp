@@ -212,10 +212,10 @@ TEST_F(MapTool, NoMapBadMapAndChangedModule) {
        kTroubleInput,
        "deep.json: not a source map (nested more than 64 deep)",
        2},
-      {"map of many numbers",
+      {"map of many runs",
        {"--map", "many.json"},
-       "{ printf '{\"format\": \"NORK_MAP\", \"x\": ['; yes 0, | head -c 20000000; echo '0]}'; }"
-       " > many.json",
+       "{ printf '{\"format\": \"NORK_MAP\", \"modules\": [{\"runs\": [';"
+       " yes {}, | head -c 20000000; echo '{}]}]}'; } > many.json",
        kTroubleInput,
        "many.json: takes more memory than a source map may (256 MiB)",
        2},
@@ -275,6 +275,34 @@ TEST_F(MapTool, NoMapBadMapAndChangedModule) {
       EXPECT_EQ(located.err, "nork locate: " + row.err + "\n");
     }
   }
+}
+
+// A document and a module whose names hold a Latin-1 byte: the map, UTF-8
+// throughout, keeps their bytes, nork locate finds the module by them and
+// prints the document's name as it is, and the UTF-8 spelling of the same
+// name is another file.
+TEST_F(MapTool, ANameOfLatin1BytesIsLocatedByItsBytes) {
+  const std::string document = "caf\xe9.txt";
+  dir_.Write(
+      document,
+      "(*** Main # FILE \"m\xe9.c\" ***)\nint main(void) { return 0; }\n(*** ENDOF Main ***)\n");
+  dir_.Write("NORK.INI",
+             testing::SettingsFileText(testing::ReportingSettings({"calc.txt", document})));
+  const ProgramResult run = Engine({"--map", "--force"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_TRUE(dir_.Exists("m\xe9.c"));
+  const std::string map = dir_.Read("NORK_MAP.JSON");
+  EXPECT_NE(map.find(R"("module": "m\u00e9.c", "module_bytes": "6de92e63")"), std::string::npos);
+  EXPECT_NE(map.find(R"("document": "caf\u00e9.txt", "document_bytes": "636166e92e747874")"),
+            std::string::npos);
+  dir_.Write("m\xc3\xa9.c", "int main(void) { return 0; }\n");
+
+  const ProgramResult located = Tool(".", {"locate", "m\xe9.c:2"});
+  EXPECT_EQ(located.status, 0) << located.err;
+  EXPECT_EQ(located.out, document + ":2 Main\n");
+  const ProgramResult other = Tool(".", {"locate", "m\xc3\xa9.c:2"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(other.out, "");
 }
 
 struct GuardRow {

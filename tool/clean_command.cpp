@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "settings/arguments.h"
 #include "tool/tool_command.h"
 
@@ -94,7 +94,8 @@ int RunClean(const std::vector<std::string>& args) {
     return 0;
   }
   std::string error;
-  const std::optional<SourceMap> map = ReadSourceMap(map_file, error);
+  // The outline: the files the map names are all it needs.
+  const std::optional<SourceMap> map = ReadSourceMap(map_file, error, true);
   if (!map) {
     std::cerr << "nork clean: " << map_file << ": " << error << "; nothing removed\n";
     return 2;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "settings/arguments.h"
 #include "tool/map_places.h"
 #include "tool/tool_command.h"

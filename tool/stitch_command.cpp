@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "engine/text/replacing_file.h"
 #include "settings/arguments.h"
 #include "tool/analysed_run.h"

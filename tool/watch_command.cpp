@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/command_line.h"
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "platform/child_process.h"
 #include "platform/file_watch.h"
 #include "platform/program_path.h"
@@ -78,9 +78,10 @@ std::optional<FileState> StateOf(const std::string& path) {
   return FileState{time, size};
 }
 
+// Its modules' paths and digests: the outline serves.
 std::optional<SourceMap> CurrentMap() {
   std::string ignored;
-  return ReadSourceMap(std::string(kSourceMapFile), ignored);
+  return ReadSourceMap(std::string(kSourceMapFile), ignored, true);
 }
 
 // The modules of the map as they stand now.

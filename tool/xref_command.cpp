@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/generate/source_map.h"
+#include "engine/generate/source_map_file.h"
 #include "settings/arguments.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"

@@ -1,7 +1,7 @@
 // The source map: where each line of each module written by a run came from.
 // Generation records it while it expands the modules; NORK_2 --map writes it
 // to NORK_MAP.JSON, and nork locate and nork filter read it back. The file
-// format is described beside its writer (source_map.cpp).
+// and its format are source_map_file.*.
 #pragma once
 
 #include <cstdint>
@@ -98,12 +98,6 @@ struct SourceMap {
   std::string stamp;
 };
 
-// The largest map file that is read, and the most memory its parsed JSON
-// values may take (the map read from them takes less); a larger map is
-// refused with a line that says so.
-inline constexpr int64_t kMaxSourceMapBytes = int64_t{64} << 20;
-inline constexpr int64_t kMaxSourceMapMemory = int64_t{256} << 20;
-
 // Recording, switched on by the driver before generation; off, every call
 // below costs one test.
 void SetMapRecording(bool on, const SETTINGS* settings = nullptr);
@@ -145,20 +139,6 @@ const ModuleMap* PreviousModule(std::string_view path);
 // Carries the previous run's record of a module left as it was into this
 // run's map, so that the next run still knows what was written.
 void MapKeepModule(const ModuleMap& previous);
-
-std::string SourceMapJson(const SourceMap& map);
-// A string as a JSON string literal in UTF-8: a byte that begins no UTF-8
-// character is written as \u00XX, its Latin-1 reading.
-std::string JsonString(std::string_view text);
-// Writes the map under a temporary name beside `file` and moves it into
-// place; false with the reason in `error` on failure.
-bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error);
-// nullopt with the reason in `error` when the file cannot be read or is not
-// a source map of a version this program knows.
-// An outline leaves each module's runs and made lines out (what the guard
-// and the modules no longer produced need), and reads several times faster.
-std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error,
-                                       bool outline = false);
 
 // Where a module line came from: a run, a made line, or neither.
 struct MapLookup {

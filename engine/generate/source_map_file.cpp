@@ -1,0 +1,918 @@
+// The source map file, NORK_MAP.JSON, version 1: one JSON object, written by
+// NORK_2 --map in the current directory and replaced at each run that writes
+// modules.
+//
+//   {
+//     "format": "NORK_MAP",
+//     "version": 1,
+//     "settings": "NORK.INI",       the settings file of the run, as named
+//     "line_directives": "named",   how the run wrote its modules (--line-directives,
+//     "keep_tabs": true,            --keep-tabs); each left out when not given
+//     "modules": [
+//       {
+//         "module": "fib.c",        the module's path as the run wrote it
+//         "lines": 32,              its number of lines
+//         "settings": "OTHER.INI",  only for a module that a run with another
+//                                   settings file wrote (kept from an earlier map)
+//         "size": 590,              its number of bytes as written
+//         "hash": "5ad2b0b1c3e4f0a7",  the 64-bit FNV-1a hash of those bytes
+//         "runs": [                 module lines taken from consecutive document lines
+//           {"line": 3, "count": 2, "document": "fibonacci.txt",
+//            "document_line": 19, "shift": 0, "stub": "Program"}
+//         ],
+//         "made": [                 module lines the engine made itself
+//           {"line": 1, "count": 1, "kind": "command", "document": "fibonacci.txt",
+//            "document_line": 17, "stub": "Program"}
+//         ]
+//       }
+//     ],
+//     "documents": [               the documents the run read
+//       {"document": "fibonacci.txt", "size": 2210, "hash": "0c1f9e7d2b4a6c58"}
+//     ],
+//     "no_longer_produced": [       modules an earlier run wrote that no main
+//       {"module": "old.c", "lines": 12}    stub produces any more, still on disk
+//     ],
+//     "rules": "nork.d",            the make rules and stamp of --deps
+//     "stamp": ".nork.stamp"
+//   }
+//
+// Runs with different settings files in one directory share the map: a run
+// keeps the modules of the others, marked with their settings file, and
+// replaces its own. Module and document paths are as the run named them, from the directory it
+// ran in, which holds the map. "size" and "hash" tell a tool whether a module
+// on disk is still what the run wrote, and a document what the run read;
+// they are left out where the run kept no digest, as is "documents". Hashes
+// are 16 lower-case hexadecimal digits. The last three members are left out
+// when they are empty.
+//
+// Module lines line..line+count-1 of a run are document lines
+// document_line..document_line+count-1; "shift" is the number of columns the
+// run's lines were moved to the right in the module (negative: to the left),
+// so that a column c of the module is column c - shift of the document.
+// "kind" is "command" for a command line copied into the module (COMMENT ON)
+// and "linenumber" for a line-number comment (LINENUMBER), whose document
+// place is the command line, or for a line directive, whose document place
+// is the line it leads to. Lines are counted from 1; both lists are in
+// module order; "stub" is the stub's name as its command line spells it.
+//
+// Every string is UTF-8: a byte that begins no UTF-8 character is written as
+// \u00XX, the character of its Latin-1 reading. A string that is not UTF-8
+// (a path of Latin-1 bytes, say) therefore also gets a member of the same
+// name with "_bytes" added that holds its exact bytes in hexadecimal, which a
+// reader takes in place of the string: the Latin-1 name caf\xe9.c is written
+// "module": "caf\u00e9.c", "module_bytes": "636166e92e63", comes back as it
+// was and is never taken for the file whose name is the UTF-8 spelling.
+// (Maps of earlier versions copied such names as they were; they are still
+// read, see CarryBytes.)
+// Readers ignore members they do not know; a new version number means a
+// change that old readers cannot read.
+#include "engine/generate/source_map_file.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/text/replacing_file.h"
+#include "engine/text/utf8_text.h"
+
+namespace nork {
+namespace {
+
+// ---- writing
+//
+// The writer is this file's own rather than the JSON library's: on the map of
+// a 28,000-line document (one module of 10,685 lines in 2,384 runs, 300 KB)
+// it takes 0.33 ms where building the library's value and dumping it takes
+// 3.6 ms (bench/map_bench.cpp, an optimised build), and it keeps a run to a
+// line. NORK_2 writes the map at every run with --map.
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Appends `text` as a JSON string literal in UTF-8: control characters, '"'
+// and '\' are escaped, and so is every byte that begins no UTF-8 character,
+// as \u00XX of its Latin-1 reading. False when there was such a byte.
+bool AppendJsonString(std::string& out, std::string_view text) {
+  bool utf8 = true;
+  out += '"';
+  size_t plain = 0;  // start of the characters not yet copied
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x80) {
+      if (const size_t length = Utf8CharacterLength(text, i); length > 0) {
+        i += length - 1;
+        continue;
+      }
+      utf8 = false;
+    } else if (u >= 0x20 && u != '"' && u != '\\') {
+      continue;
+    }
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    if (u < 0x20 || u >= 0x80) {
+      const char escape[] = {'\\', 'u', '0', '0', kHexDigits[u >> 4], kHexDigits[u & 0xf]};
+      out.append(escape, sizeof escape);
+    } else {
+      out += '\\';
+      out += text[i];
+    }
+  }
+  out.append(text, plain);
+  out += '"';
+  return utf8;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view text) {
+  std::string out;
+  AppendJsonString(out, text);
+  return out;
+}
+
+namespace {
+
+// Appends "name": (member names are the format's own and need no escapes).
+// Each Member appends "name": value and, unless last, ", ".
+void Key(std::string& out, std::string_view name) {
+  out += '"';
+  out += name;
+  out += "\": ";
+}
+
+constexpr std::string_view kBytesSuffix = "_bytes";
+
+// A string member, and after it "NAME_bytes" when the string is not UTF-8.
+void Member(std::string& out, std::string_view name, std::string_view value, bool last = false) {
+  Key(out, name);
+  if (!AppendJsonString(out, value)) {
+    out += ", \"";
+    out += name;
+    out += kBytesSuffix;
+    out += "\": \"";
+    for (const char c : value) {
+      const auto u = static_cast<unsigned char>(c);
+      out += kHexDigits[u >> 4];
+      out += kHexDigits[u & 0xf];
+    }
+    out += '"';
+  }
+  if (!last) out += ", ";
+}
+
+void Member(std::string& out, std::string_view name, int64_t value, bool last = false) {
+  Key(out, name);
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+  if (!last) out += ", ";
+}
+
+void AppendRun(std::string& out, const MapRun& r) {
+  out += '{';
+  Member(out, "line", r.line);
+  Member(out, "count", r.count);
+  Member(out, "document", r.document);
+  Member(out, "document_line", r.document_line);
+  Member(out, "shift", r.shift);
+  Member(out, "stub", r.stub, true);
+  out += '}';
+}
+
+void AppendMade(std::string& out, const MadeRun& m) {
+  out += '{';
+  Member(out, "line", m.line);
+  Member(out, "count", m.count);
+  Member(out, "kind", m.kind);
+  Member(out, "document", m.document);
+  Member(out, "document_line", m.document_line);
+  Member(out, "stub", m.stub, true);
+  out += '}';
+}
+
+void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
+  Member(out, "size", digest.size, true);
+  out += separator;
+  Member(out, "hash", HashText(digest.hash), true);
+}
+
+void AppendDocument(std::string& out, const MapDocument& d) {
+  out += '{';
+  Member(out, "document", d.document);
+  AppendDigest(out, d.read, ", ");
+  out += '}';
+}
+
+// A list of one-line items, each on a line of its own at `indent`.
+template <typename T, typename F>
+void AppendList(std::string& out, const std::vector<T>& items, F append_item,
+                std::string_view indent = "      ") {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (size_t i = 0; i < items.size(); ++i) {
+    out += indent;
+    out += "  ";
+    append_item(out, items[i]);
+    out += i + 1 < items.size() ? ",\n" : "\n";
+  }
+  out += indent;
+  out += ']';
+}
+
+}  // namespace
+
+std::string SourceMapJson(const SourceMap& map) {
+  std::string out = "{\n  ";
+  Member(out, "format", "NORK_MAP", true);
+  out += ",\n  ";
+  Member(out, "version", map.version, true);
+  if (!map.settings.empty()) {
+    out += ",\n  ";
+    Member(out, "settings", map.settings, true);
+  }
+  if (!map.line_directives.empty()) {
+    out += ",\n  ";
+    Member(out, "line_directives", map.line_directives, true);
+  }
+  if (map.keep_tabs) out += ",\n  \"keep_tabs\": true";
+  out += ",\n  \"modules\": [";
+  for (size_t i = 0; i < map.modules.size(); ++i) {
+    const ModuleMap& m = map.modules[i];
+    out += i == 0 ? "\n    {\n      " : ",\n    {\n      ";
+    Member(out, "module", m.module, true);
+    out += ",\n      ";
+    Member(out, "lines", m.lines, true);
+    if (!m.settings.empty()) {
+      out += ",\n      ";
+      Member(out, "settings", m.settings, true);
+    }
+    if (m.written) {
+      out += ",\n      ";
+      AppendDigest(out, *m.written, ",\n      ");
+    }
+    out += ",\n      \"runs\": ";
+    AppendList(out, m.runs, AppendRun);
+    out += ",\n      \"made\": ";
+    AppendList(out, m.made, AppendMade);
+    out += "\n    }";
+  }
+  out += map.modules.empty() ? "]" : "\n  ]";
+  if (!map.documents.empty()) {
+    out += ",\n  \"documents\": ";
+    AppendList(out, map.documents, AppendDocument, "  ");
+  }
+  if (!map.left.empty()) {
+    out += ",\n  \"no_longer_produced\": [";
+    for (size_t i = 0; i < map.left.size(); ++i) {
+      out += i == 0 ? "\n    {" : ",\n    {";
+      Member(out, "module", map.left[i].module);
+      Member(out, "lines", map.left[i].lines, true);
+      out += '}';
+    }
+    out += "\n  ]";
+  }
+  for (const auto& [name, value] : {std::pair{"rules", &map.rules}, {"stamp", &map.stamp}}) {
+    if (value->empty()) continue;
+    out += ",\n  ";
+    Member(out, name, *value, true);
+  }
+  out += "\n}\n";
+  return out;
+}
+
+bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error) {
+  const int code = ReplaceWholeFile(file, SourceMapJson(map));
+  if (code != 0) error = std::strerror(code);
+  return code == 0;
+}
+
+namespace {
+
+// ---- reading: the JSON library's parser hands each value to MapReader, which
+// builds the map from the members it knows as they come.
+
+// What an object is in the map; for a list, what its objects are.
+enum class Item : uint8_t { kOther, kRoot, kModule, kRun, kMade, kDocument, kLeft };
+
+// The members the reader knows.
+enum class Field : uint8_t {
+  kNone,
+  // strings that may come as "NAME_bytes" too
+  kSettings,
+  kLineDirectives,
+  kRules,
+  kStamp,
+  kModule,
+  kDocument,
+  kStub,
+  kKind,
+  // the other strings
+  kFormat,
+  kHash,
+  // numbers and the truth value
+  kVersion,
+  kLines,
+  kSize,
+  kLine,
+  kCount,
+  kDocumentLine,
+  kShift,
+  kKeepTabs,
+  // lists
+  kModules,
+  kDocuments,
+  kLeftList,
+  kRuns,
+  kMade,
+};
+
+struct KnownMember {
+  std::string_view name;
+  Field field;
+};
+
+constexpr KnownMember kRootMembers[] = {
+    {"format", Field::kFormat},       {"version", Field::kVersion},
+    {"settings", Field::kSettings},   {"line_directives", Field::kLineDirectives},
+    {"keep_tabs", Field::kKeepTabs},  {"modules", Field::kModules},
+    {"documents", Field::kDocuments}, {"no_longer_produced", Field::kLeftList},
+    {"rules", Field::kRules},         {"stamp", Field::kStamp}};
+constexpr KnownMember kModuleMembers[] = {{"module", Field::kModule},     {"lines", Field::kLines},
+                                          {"settings", Field::kSettings}, {"size", Field::kSize},
+                                          {"hash", Field::kHash},         {"runs", Field::kRuns},
+                                          {"made", Field::kMade}};
+constexpr KnownMember kRunMembers[] = {
+    {"line", Field::kLine},         {"count", Field::kCount},
+    {"document", Field::kDocument}, {"document_line", Field::kDocumentLine},
+    {"shift", Field::kShift},       {"stub", Field::kStub}};
+constexpr KnownMember kMadeMembers[] = {{"line", Field::kLine},
+                                        {"count", Field::kCount},
+                                        {"kind", Field::kKind},
+                                        {"document", Field::kDocument},
+                                        {"document_line", Field::kDocumentLine},
+                                        {"stub", Field::kStub}};
+constexpr KnownMember kDocumentMembers[] = {
+    {"document", Field::kDocument}, {"size", Field::kSize}, {"hash", Field::kHash}};
+constexpr KnownMember kLeftMembers[] = {{"module", Field::kModule}, {"lines", Field::kLines}};
+
+std::span<const KnownMember> MembersOf(Item item) {
+  switch (item) {
+    case Item::kRoot:
+      return kRootMembers;
+    case Item::kModule:
+      return kModuleMembers;
+    case Item::kRun:
+      return kRunMembers;
+    case Item::kMade:
+      return kMadeMembers;
+    case Item::kDocument:
+      return kDocumentMembers;
+    case Item::kLeft:
+      return kLeftMembers;
+    case Item::kOther:
+      break;
+  }
+  return {};
+}
+
+// The bytes that `hex` spells, two lower- or upper-case digits a byte;
+// nullopt for any other text.
+std::optional<std::string> HexBytes(std::string_view hex) {
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string bytes(hex.size() / 2, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    unsigned value = 0;
+    const char* first = hex.data() + 2 * i;
+    const auto [end, error] = std::from_chars(first, first + 2, value, 16);
+    if (error != std::errc() || end != first + 2) return std::nullopt;
+    bytes[i] = static_cast<char>(value);
+  }
+  return bytes;
+}
+
+// The largest number a line, count or size is taken at; a larger one, or a
+// number that is not whole where a size must be, counts as 0 (so that no
+// conversion overflows).
+constexpr int64_t kLargestNumber = 1'000'000'000'000'000;
+
+// Maps that earlier versions wrote copied the bytes of names as they were,
+// which is no JSON when a name is not UTF-8. Such a map is read with each
+// byte that begins no UTF-8 character carried through the parser as a
+// character of the private use area, U+10FF00 plus the byte, and the strings
+// read get their bytes back. A character U+10FF80 to U+10FFFF of the text is
+// carried byte by byte itself, so that every string comes back as it was.
+
+// Whether the text is UTF-8 (checked in words while it is ASCII).
+bool IsUtf8(std::string_view text) {
+  size_t at = 0;
+  for (uint64_t word = 0; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    if ((word & 0x8080808080808080ULL) != 0) break;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) < 0x80) continue;
+    const size_t length = Utf8CharacterLength(text, at);
+    if (length == 0) return false;
+    at += length - 1;
+  }
+  return true;
+}
+
+// The four bytes from `at` spell a character U+10FF80 to U+10FFFF.
+bool IsCarrier(std::string_view text, size_t at) {
+  return at + 4 <= text.size() && text[at] == '\xf4' && text[at + 1] == '\x8f' &&
+         (static_cast<unsigned char>(text[at + 2]) & 0xfe) == 0xbe;
+}
+
+std::string CarryBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto u = static_cast<unsigned char>(text[at]);
+    if (u >= 0x80) {
+      if (const size_t length = Utf8CharacterLength(text, at); length > 0 && !IsCarrier(text, at)) {
+        out.append(text.substr(at, length));
+        at += length - 1;
+        continue;
+      }
+    }
+    if (u < 0x80) {
+      out += text[at];
+    } else {
+      // U+10FF00 + u in UTF-8: F4 8F, then BE or BF, then the byte's low six bits.
+      const char carrier[] = {'\xf4', '\x8f', static_cast<char>(u < 0xc0 ? 0xbe : 0xbf),
+                              static_cast<char>(0x80 | (u & 0x3f))};
+      out.append(carrier, sizeof carrier);
+    }
+  }
+  return out;
+}
+
+// A string read from a text of carried bytes, with its bytes back.
+void DropCarriers(std::string& text) {
+  size_t to = 0;
+  for (size_t from = 0; from < text.size(); ++to) {
+    if (IsCarrier(text, from)) {
+      const auto third = static_cast<unsigned char>(text[from + 2]);
+      const auto fourth = static_cast<unsigned char>(text[from + 3]);
+      text[to] = static_cast<char>(0x80 | ((third & 1) << 6) | (fourth & 0x3f));
+      from += 4;
+    } else {
+      text[to] = text[from++];
+    }
+  }
+  text.resize(to);
+}
+
+// What a string of `size` bytes takes beyond its record: nothing while it fits
+// in the string itself, else its bytes and the allocator's overhead.
+constexpr size_t StringCharge(size_t size) {
+  return size < 16 ? 0 : size + 16;
+}
+
+class MapReader {
+ public:
+  static constexpr size_t kMaxDepth = 64;
+
+  // `carried`: the text carries bytes of names (see CarryBytes).
+  MapReader(bool outline, bool carried) : outline_(outline), carried_(carried) {}
+
+  // The library's SAX interface.
+  bool null() { return Done(); }
+  bool boolean(bool value) {
+    if (field_ == Field::kKeepTabs) map_.keep_tabs = value;
+    return Done();
+  }
+  bool number_integer(int64_t value) {
+    const bool sound = value >= -kLargestNumber && value <= kLargestNumber;
+    return Number(sound ? value : 0, sound);
+  }
+  bool number_unsigned(uint64_t value) {
+    const bool sound = value <= static_cast<uint64_t>(kLargestNumber);
+    return Number(sound ? static_cast<int64_t>(value) : 0, sound);
+  }
+  bool number_float(double value, const std::string&) {
+    const bool sound = value >= -static_cast<double>(kLargestNumber) &&
+                       value <= static_cast<double>(kLargestNumber);
+    const int64_t whole = sound ? static_cast<int64_t>(value) : 0;
+    return Number(whole, sound && static_cast<double>(whole) == value);
+  }
+  bool string(std::string& value);
+  bool binary(nlohmann::json::binary_t&) { return Done(); }
+  bool start_object(size_t);
+  bool end_object();
+  bool start_array(size_t);
+  bool end_array() {
+    frames_.pop_back();
+    return Done();
+  }
+  bool key(std::string& name);
+  bool parse_error(size_t, const std::string&, const nlohmann::json::exception&) { return false; }
+
+  // After the parse: whether the text was a source map's, why not.
+  bool IsMap() const { return root_object_ && format_ == "NORK_MAP"; }
+  bool OverBudget() const { return budget_ < 0; }
+  bool TooDeep() const { return too_deep_; }
+  int Version() const { return version_; }
+  SourceMap Take() { return std::move(map_); }
+
+ private:
+  // An open object or list.
+  struct Frame {
+    Item item = Item::kOther;
+    bool list = false;
+    uint32_t from_bytes = 0;      // the fields taken from "NAME_bytes": bit (1 << field)
+    std::optional<int64_t> size;  // of a module or document
+    std::optional<uint64_t> hash;
+  };
+
+  // A value has been taken; the next one in an object comes with its key.
+  bool Done() {
+    field_ = Field::kNone;
+    bytes_ = false;
+    return true;
+  }
+  bool Charge(size_t bytes) {
+    budget_ -= static_cast<int64_t>(bytes);
+    return budget_ >= 0;
+  }
+  bool Open(Item item, bool list) {
+    if (frames_.size() >= kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    frames_.push_back(Frame{item, list, 0, std::nullopt, std::nullopt});
+    return Done();
+  }
+  // The string of the object being read that field_ names, if any.
+  std::string* Text();
+  // "line", "count" or "document_line" of a run or made line.
+  template <typename Lines>
+  void SetLines(Lines& lines, int64_t value) const {
+    if (field_ == Field::kLine) lines.line = value;
+    if (field_ == Field::kCount) lines.count = value;
+    if (field_ == Field::kDocumentLine) lines.document_line = static_cast<int32_t>(value);
+  }
+  bool Number(int64_t value, bool sound);
+
+  bool outline_ = false;
+  bool carried_ = false;
+  SourceMap map_;
+  std::string format_;
+  int version_ = 0;
+  bool root_object_ = false;
+  std::vector<Frame> frames_;
+  Field field_ = Field::kNone;
+  bool bytes_ = false;  // the value of field_ is "NAME_bytes"
+  int64_t budget_ = kMaxSourceMapMemory;
+  bool too_deep_ = false;
+};
+
+bool MapReader::key(std::string& name) {
+  std::string_view wanted = name;
+  bytes_ = wanted.ends_with(kBytesSuffix);
+  if (bytes_) wanted.remove_suffix(kBytesSuffix.size());
+  field_ = Field::kNone;
+  for (const KnownMember& member : MembersOf(frames_.back().item)) {
+    if (member.name == wanted) {
+      field_ = member.field;
+      break;
+    }
+  }
+  if (bytes_ && field_ > Field::kKind) field_ = Field::kNone;
+  if (outline_ && (field_ == Field::kRuns || field_ == Field::kMade)) field_ = Field::kNone;
+  return true;
+}
+
+std::string* MapReader::Text() {
+  // A value in a list has no field; its records may not be there.
+  if (field_ == Field::kNone || frames_.empty() || frames_.back().list) return nullptr;
+  switch (frames_.back().item) {
+    case Item::kRoot:
+      switch (field_) {
+        case Field::kSettings:
+          return &map_.settings;
+        case Field::kLineDirectives:
+          return &map_.line_directives;
+        case Field::kRules:
+          return &map_.rules;
+        case Field::kStamp:
+          return &map_.stamp;
+        default:
+          return nullptr;
+      }
+    case Item::kModule:
+      if (field_ == Field::kModule) return &map_.modules.back().module;
+      if (field_ == Field::kSettings) return &map_.modules.back().settings;
+      return nullptr;
+    case Item::kRun: {
+      MapRun& run = map_.modules.back().runs.back();
+      if (field_ == Field::kDocument) return &run.document;
+      if (field_ == Field::kStub) return &run.stub;
+      return nullptr;
+    }
+    case Item::kMade: {
+      MadeRun& made = map_.modules.back().made.back();
+      if (field_ == Field::kDocument) return &made.document;
+      if (field_ == Field::kStub) return &made.stub;
+      if (field_ == Field::kKind) return &made.kind;
+      return nullptr;
+    }
+    case Item::kDocument:
+      return field_ == Field::kDocument ? &map_.documents.back().document : nullptr;
+    case Item::kLeft:
+      return field_ == Field::kModule ? &map_.left.back().module : nullptr;
+    case Item::kOther:
+      break;
+  }
+  return nullptr;
+}
+
+bool MapReader::string(std::string& value) {
+  if (field_ == Field::kFormat) {
+    format_ = value;
+  } else if (field_ == Field::kHash) {
+    frames_.back().hash = ParseHashText(value);
+  } else if (std::string* text = Text()) {
+    uint32_t& from_bytes = frames_.back().from_bytes;
+    const uint32_t bit = uint32_t{1} << static_cast<unsigned>(field_);
+    if (!bytes_) {
+      if ((from_bytes & bit) == 0) {
+        if (!Charge(StringCharge(value.size()))) return false;
+        text->assign(value);
+        if (carried_) DropCarriers(*text);
+      }
+    } else if (std::optional<std::string> bytes = HexBytes(value)) {
+      if (!Charge(StringCharge(bytes->size()))) return false;
+      *text = std::move(*bytes);
+      from_bytes |= bit;
+    }
+  }
+  return Done();
+}
+
+bool MapReader::Number(int64_t value, bool sound) {
+  if (field_ == Field::kNone || frames_.empty() || frames_.back().list) return Done();
+  const Item item = frames_.back().item;
+  switch (field_) {
+    case Field::kVersion:
+      version_ = static_cast<int>(value);
+      break;
+    case Field::kLines:
+      if (item == Item::kModule) map_.modules.back().lines = value;
+      if (item == Item::kLeft) map_.left.back().lines = value;
+      break;
+    case Field::kSize:
+      frames_.back().size = sound && value >= 0 ? std::optional(value) : std::nullopt;
+      break;
+    case Field::kLine:
+    case Field::kCount:
+    case Field::kDocumentLine:
+      if (item == Item::kRun) SetLines(map_.modules.back().runs.back(), value);
+      if (item == Item::kMade) SetLines(map_.modules.back().made.back(), value);
+      break;
+    case Field::kShift:
+      map_.modules.back().runs.back().shift = static_cast<int32_t>(value);
+      break;
+    default:
+      break;
+  }
+  return Done();
+}
+
+bool MapReader::start_object(size_t) {
+  Item item = Item::kOther;
+  if (frames_.empty()) {
+    item = Item::kRoot;
+    root_object_ = true;
+  } else if (frames_.back().list) {
+    item = frames_.back().item;
+  }
+  // A record of the map, charged at twice its size for the list's slack.
+  switch (item) {
+    case Item::kModule:
+      if (!Charge(2 * sizeof(ModuleMap))) return false;
+      map_.modules.emplace_back();
+      break;
+    case Item::kRun:
+      if (!Charge(2 * sizeof(MapRun))) return false;
+      map_.modules.back().runs.emplace_back();
+      break;
+    case Item::kMade:
+      if (!Charge(2 * sizeof(MadeRun))) return false;
+      map_.modules.back().made.emplace_back();
+      break;
+    case Item::kDocument:
+      if (!Charge(2 * sizeof(MapDocument))) return false;
+      map_.documents.emplace_back();
+      break;
+    case Item::kLeft:
+      if (!Charge(2 * sizeof(LeftModule))) return false;
+      map_.left.emplace_back();
+      break;
+    case Item::kRoot:
+    case Item::kOther:
+      break;
+  }
+  return Open(item, false);
+}
+
+bool MapReader::end_object() {
+  const Frame frame = std::move(frames_.back());
+  frames_.pop_back();
+  // "size" and "hash" make a digest only together; a document is kept only
+  // with its digest.
+  std::optional<ContentDigest> digest;
+  if (frame.size && frame.hash) digest = ContentDigest{*frame.size, *frame.hash};
+  if (frame.item == Item::kModule) map_.modules.back().written = digest;
+  if (frame.item == Item::kDocument) {
+    if (digest) {
+      map_.documents.back().read = *digest;
+    } else {
+      map_.documents.pop_back();
+    }
+  }
+  return Done();
+}
+
+bool MapReader::start_array(size_t) {
+  Item items = Item::kOther;
+  switch (field_) {
+    case Field::kModules:
+      items = Item::kModule;
+      break;
+    case Field::kRuns:
+      items = Item::kRun;
+      break;
+    case Field::kMade:
+      items = Item::kMade;
+      break;
+    case Field::kDocuments:
+      items = Item::kDocument;
+      break;
+    case Field::kLeftList:
+      items = Item::kLeft;
+      break;
+    default:
+      break;
+  }
+  return Open(items, true);
+}
+
+// ---- the outline
+
+// The index of the quote that closes the string opening at `quote`, or the
+// text's size when none does.
+size_t StringEnd(std::string_view text, size_t quote) {
+  size_t at = quote;
+  for (;;) {
+    at = text.find('"', at + 1);
+    if (at == std::string_view::npos) return text.size();
+    size_t backslashes = 0;
+    while (text[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+}
+
+constexpr std::array<bool, 256> ByteSet(std::string_view bytes) {
+  std::array<bool, 256> set{};
+  for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
+  return set;
+}
+constexpr std::array<bool, 256> kBrackets = ByteSet("\"[]{}");
+constexpr std::array<bool, 256> kBracketsAndColon = ByteSet("\"[]{}:");
+
+// Just past the bracket that closes the list or object opening at `open`
+// (brackets inside strings do not count), or the text's size.
+size_t ValueEnd(std::string_view text, size_t open) {
+  int64_t depth = 0;
+  for (size_t at = open; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!kBrackets[static_cast<unsigned char>(c)]) continue;
+    if (c == '"') {
+      at = StringEnd(text, at);
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (--depth == 0) {
+      return at + 1;
+    }
+  }
+  return text.size();
+}
+
+// The text with the list of each "runs" and "made" member of the modules
+// (objects three brackets deep) cut to [], so that an outline neither lexes
+// nor checks what it leaves out: a scan for quotes and brackets passes over
+// them several times faster.
+std::string OutlineText(std::string_view text) {
+  std::string out;
+  size_t copied = 0;  // the text before is in `out`
+  int64_t depth = 0;
+  std::string_view last_string;
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (!kBracketsAndColon[static_cast<unsigned char>(c)]) continue;
+    if (c == '"') {
+      const size_t end = StringEnd(text, at);
+      last_string = text.substr(at + 1, end - at - 1);
+      at = end;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    } else if (depth == 3 && (last_string == "runs" || last_string == "made")) {
+      const size_t value = text.find_first_not_of(" \t\r\n", at + 1);
+      if (value == std::string_view::npos || text[value] != '[') continue;
+      out.append(text.substr(copied, value - copied));
+      out += "[]";
+      copied = ValueEnd(text, value);
+      at = copied - 1;
+    }
+  }
+  out.append(text.substr(copied));
+  return out;
+}
+
+}  // namespace
+
+namespace {
+
+std::string TooLarge() {
+  return "larger than a source map may be (" + std::to_string(kMaxSourceMapBytes >> 20) + " MiB)";
+}
+
+}  // namespace
+
+std::optional<SourceMap> ParseSourceMap(std::string_view text, std::string& error, bool outline) {
+  const bool carried = !IsUtf8(text);
+  std::string cut;
+  if (outline) {
+    cut = OutlineText(text);
+    text = cut;
+  }
+  if (carried) {
+    cut = CarryBytes(text);
+    text = cut;
+    if (static_cast<int64_t>(text.size()) > kMaxSourceMapBytes) {
+      error = TooLarge();
+      return std::nullopt;
+    }
+  }
+  MapReader reader(outline, carried);
+  const bool parsed = nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader);
+  if (reader.OverBudget()) {
+    error = "takes more memory than a source map may (" +
+            std::to_string(kMaxSourceMapMemory >> 20) + " MiB)";
+    return std::nullopt;
+  }
+  if (reader.TooDeep()) {
+    error = "not a source map (nested more than " + std::to_string(MapReader::kMaxDepth) + " deep)";
+    return std::nullopt;
+  }
+  if (!parsed || !reader.IsMap()) {
+    error = "not a source map";
+    return std::nullopt;
+  }
+  if (reader.Version() != kSourceMapVersion) {
+    error = "source map version " + std::to_string(reader.Version()) + " (this program reads " +
+            std::to_string(kSourceMapVersion) + ")";
+    return std::nullopt;
+  }
+  return reader.Take();
+}
+
+std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error, bool outline) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (f == nullptr) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (static_cast<int64_t>(text.size() + n) > kMaxSourceMapBytes) {
+      std::fclose(f);
+      error = TooLarge();
+      return std::nullopt;
+    }
+    text.append(buffer, n);
+  }
+  const int read_error = std::ferror(f) != 0 ? errno : 0;
+  std::fclose(f);
+  if (read_error != 0) {
+    error = std::strerror(read_error);
+    return std::nullopt;
+  }
+  return ParseSourceMap(text, error, outline);
+}
+
+}  // namespace nork
