@@ -34,7 +34,14 @@ void TellUnreadable(std::ostream& out, std::string_view program, const std::stri
 
 }  // namespace
 
-AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program) {
+AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program,
+                         DirectoryTurn turn) {
+  Analyse(settings_file, program, turn);
+  if (turn == DirectoryTurn::kWhileAnalysing) turn_.Release();
+}
+
+void AnalysedRun::Analyse(const std::string& settings_file, std::string_view program,
+                          DirectoryTurn turn) {
   g_locations.clear();
   SetTerminal(&terminal_);
   SetQuiet(true);
@@ -62,7 +69,8 @@ AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view prog
   }
   SetLocationSink(Collect);
   try {
-    services_.emplace();
+    services_.emplace(turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory
+                                                             : StorePlace::kFile);
     // Generate's map tells what each document held as read.
     FT_KEEP_DIGESTS(true);
     SCAN_FILES(list_, settings_, settings_file);
