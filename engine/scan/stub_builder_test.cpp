@@ -135,7 +135,7 @@ TEST_F(StubBuilderTest, NamePlacesHoldTheNamesTheScanGathered) {
     Restart();
     dir_.Write("doc.txt", document);
     Scan({"doc.txt"});
-    const auto joined = [this](ST_SEGMENT command, const std::vector<NamePlace>& places) {
+    const auto joined = [](ST_SEGMENT command, const std::vector<NamePlace>& places) {
       std::string name;
       size_t line = 0;
       for (const NamePlace& place : places) {

@@ -1,6 +1,7 @@
 // The segment store: the lines of stubs kept in NORK_SEG.TMP as 140-byte
-// records (record k at offset 140 * k, record 0 never written), known to their
-// users as segments of consecutive records.
+// records (record k at offset 140 * k, record 0 never written), or all in
+// memory in the same layout, known to their users as segments of
+// consecutive records.
 #pragma once
 
 #include <cstddef>
