@@ -29,6 +29,7 @@
 
 #include "engine/scan/name_spelling.h"
 #include "engine/scan/option_scanner.h"
+#include "engine/text/source_file_table.h"
 #include "engine/text/utf8_text.h"
 #include "settings/arguments.h"
 #include "settings/text_types.h"
@@ -162,7 +163,8 @@ class Server {
   json PrepareRename(const json& params);
   json Rename(const json& params, std::string& refusal);
   // The name of the stub, slot or END line on a line, piece by piece, as
-  // ranges of the document's lines; the words between its pieces' ends.
+  // ranges of the document's lines, and its words; nothing when the lines
+  // are not those analysed.
   struct NamePieces {
     std::vector<json> ranges;
     std::string text;  // the pieces as written, one blank between them
@@ -679,12 +681,6 @@ json Server::Completion(const json& params) {
   return json{{"isIncomplete", false}, {"items", items}};
 }
 
-// The bytes of leading blanks of a line, which the store does not keep.
-size_t LeadingBlanks(std::string_view line) {
-  const size_t kept = line.find_first_not_of(" \t");
-  return kept == std::string_view::npos ? 0 : kept;
-}
-
 Server::NamePieces Server::Pieces(const std::string& document,
                                   const std::vector<NameRange>& ranges) {
   NamePieces pieces;
@@ -693,7 +689,7 @@ Server::NamePieces Server::Pieces(const std::string& document,
     const auto index = static_cast<size_t>(range.line - 1);
     if (range.line < 1 || index >= lines.size()) return {};
     const std::string& line = lines[index];
-    const size_t lead = LeadingBlanks(line);
+    const size_t lead = FT_LEADING_BLANKS(line);
     if (lead + range.end > line.size()) return {};  // not the text analysed
     pieces.ranges.push_back(
         json{{"start", {{"line", index}, {"character", Utf16Units(line, lead + range.begin)}}},

@@ -262,20 +262,19 @@ std::optional<std::string> Project::Expansion(const ProjectSlot& slot, size_t ma
     SLOT& target = *slot_records_[index];
     if (target.stub == nullptr) return std::nullopt;
     KeepAnalysedOptions();
-    // As below a main stub, whose INDENT is ON unless it says otherwise: the
-    // slot's own INDENT, else its stub's, else ON.
-    if (SP_EMPTY_STR(target.options.INDENT_VALUE)) {
-      target.options.INDENT_VALUE = OwnerOf(index).options.INDENT_VALUE;
-    }
-    if (SP_EMPTY_STR(target.options.INDENT_VALUE)) {
-      SP_INIT_STR(target.options.INDENT_VALUE);
-      SP_ADD_CHAR('O', target.options.INDENT_VALUE);
-      SP_ADD_CHAR('N', target.options.INDENT_VALUE);
-    }
     std::map<std::string, std::string> captured;
     const std::string name = "(expansion)";
     FT_CAPTURE_MODULES(&captured);
     try {
+      // As below a main stub, whose INDENT is ON unless it says otherwise:
+      // the slot's own INDENT, else its stub's, else ON.
+      SP_STRING& indent = target.options.INDENT_VALUE;
+      if (SP_EMPTY_STR(indent)) indent = OwnerOf(index).options.INDENT_VALUE;
+      if (SP_EMPTY_STR(indent)) {
+        SP_INIT_STR(indent);
+        SP_ADD_CHAR('O', indent);
+        SP_ADD_CHAR('N', indent);
+      }
       if (FT_OPEN_MODULE(MakeFileSpec(name)) == 0) {
         EXPANSION_STATE state;
         state.module = name;
