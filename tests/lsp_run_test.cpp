@@ -471,6 +471,15 @@ TEST(LspRunTest, PrepareRenameAnswersTheWholeNameOnItsPiecesAndNullElsewhere) {
       EXPECT_EQ(result["placeholder"], c.placeholder);
     }
   }
+  // An END line that names another stub than its own is no place to rename.
+  dir.Write("doc.txt",
+            "(*** Main #FILE \"m.c\" ***)\n    (*** A ***)\n(*** ENDOF Other ***)\n"
+            "(*** A ***)\nx;\n(*** ENDOF A ***)\n");
+  EXPECT_TRUE(client.Call("textDocument/prepareRename", client.Position("doc.txt", 3, 12))["result"]
+                  .is_null());
+  EXPECT_EQ(Span(client.Call("textDocument/prepareRename",
+                             client.Position("doc.txt", 6, 11))["result"]["range"]),
+            "6:11-6:12");
   EXPECT_EQ(client.Finish(), 0);
 }
 

@@ -164,7 +164,7 @@ class Server {
   json Rename(const json& params, std::string& refusal);
   // The name of the stub, slot or END line on a line, piece by piece, as
   // ranges of the document's lines, and its words; nothing when the lines
-  // are not those analysed.
+  // are not those analysed, or for an END line that does not name its stub.
   struct NamePieces {
     std::vector<json> ranges;
     std::string text;  // the pieces as written, one blank between them
@@ -707,8 +707,10 @@ Server::NamePieces Server::PiecesAt(const std::string& document, int32_t line) {
   if (const ProjectStub* stub = project_->StubAt(document, line)) {
     return Pieces(document, project_->NameRanges(*stub));
   }
+  // An END line's name, when it names its stub: a rename changes it then.
   if (const ProjectStub* stub = project_->EndAt(document, line)) {
-    return Pieces(document, project_->EndNameRanges(*stub));
+    NamePieces end = Pieces(document, project_->EndNameRanges(*stub));
+    if (ReducedName(end.text) == stub->reduced) return end;
   }
   return {};
 }
@@ -771,9 +773,7 @@ json Server::Rename(const json& params, std::string& refusal) {
     const ProjectStub& stub = project_->stubs()[s];
     edit(stub.where.file, Pieces(stub.where.file, project_->NameRanges(stub)));
     if (stub.end.line == 0) continue;
-    // An END line is renamed when it names the stub.
-    const NamePieces end = Pieces(stub.end.file, project_->EndNameRanges(stub));
-    if (ReducedName(end.text) == name->reduced) edit(stub.end.file, end);
+    edit(stub.end.file, PiecesAt(stub.end.file, stub.end.line));
   }
   for (const size_t q : name->slots) {
     const ProjectSlot& slot = project_->slots()[q];
