@@ -1,7 +1,8 @@
 // nork lsp on the 28,000-line benchmark document (bench/peers/make_documents.py),
 // timed as an editor sees it, over pipes: a one-line edit until its
-// diagnostics are published, and the answers to definition, references and
-// hover on a slot; then the server's peak memory. A plain program: it prints
+// diagnostics are published, and the answers to definition, references,
+// hover on a slot (the same one again and again, and one slot after another)
+// and document symbols; then the server's peak memory. A plain program: it prints
 // the median and the slowest of each, and asserts nothing.
 //
 //     lsp_bench [NORK_TOOL] [LINES]
@@ -161,18 +162,21 @@ int main(int argc, char** argv) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   const std::string text = bytes.str();
-  // A slot: the first indented command line.
-  int slot_line = 0;
+  // The slots: the indented command lines; the first is asked about again
+  // and again.
+  std::vector<int> slot_lines;
   {
     std::istringstream scan(text);
     int k = 0;
     for (std::string line; std::getline(scan, line); ++k) {
-      if (line.rfind("    (***", 0) == 0) {
-        slot_line = k;
-        break;
-      }
+      if (line.rfind("    (***", 0) == 0) slot_lines.push_back(k);
     }
   }
+  if (slot_lines.size() < 21) {
+    std::cerr << "lsp_bench: the document has too few slots\n";
+    return 1;
+  }
+  const int slot_line = slot_lines[0];
   const int code_line = slot_line + 1;
 
   {
@@ -201,6 +205,11 @@ int main(int argc, char** argv) {
     Print("references", Times(50, [&](int) { server.Call("textDocument/references", at); }));
     Print("hover (slot, with its expansion)",
           Times(20, [&](int) { server.Call("textDocument/hover", at); }));
+    Print("hover (each on a slot not hovered before)", Times(20, [&](int i) {
+            json other = at;
+            other["position"]["line"] = slot_lines[static_cast<size_t>(i) + 1];
+            server.Call("textDocument/hover", other);
+          }));
     Print("document symbols", Times(10, [&](int) {
             server.Call("textDocument/documentSymbol", {{"textDocument", {{"uri", uri}}}});
           }));

@@ -14,13 +14,17 @@
 
 namespace nork {
 
-RunServices::RunServices() : exceptions_at_start_(std::uncaught_exceptions()) {
+RunServices::RunServices(StorePlace store) : exceptions_at_start_(std::uncaught_exceptions()) {
   FT_INIT();
-  // Registered before it exists: runs in a directory take turns, so a store
-  // found there is this run's or one a killed run left.
-  platform::RemoveOnTermination(platform::CleanupFile::kSegmentStore,
-                                std::filesystem::absolute(kSegmentStoreName).string());
-  ST_INIT();
+  if (store == StorePlace::kMemory) {
+    ST_INIT_IN_MEMORY();
+  } else {
+    // Registered before it exists: runs in a directory take turns, so a store
+    // found there is this run's or one a killed run left.
+    platform::RemoveOnTermination(platform::CleanupFile::kSegmentStore,
+                                  std::filesystem::absolute(kSegmentStoreName).string());
+    ST_INIT();
+  }
   SP_INIT();
   SCAN_LINE_INIT();
   SCAN_OPTIONS_INIT();

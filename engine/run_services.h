@@ -7,13 +7,17 @@
 
 namespace nork {
 
+// Where the segment store keeps its records: NORK_SEG.TMP, or memory (a
+// store that outlives the directory's lock, which NORK_SEG.TMP needs).
+enum class StorePlace { kFile, kMemory };
+
 class RunServices {
  public:
   // Starts every service in its order: FT_INIT, ST_INIT (creates
-  // NORK_SEG.TMP), SP_INIT, SCAN_LINE_INIT (empties the stub tables),
-  // SCAN_OPTIONS_INIT, DIAGNOST_INIT (reads the message file; reports on the
-  // terminal when it is missing).
-  RunServices();
+  // NORK_SEG.TMP) or ST_INIT_IN_MEMORY, SP_INIT, SCAN_LINE_INIT (empties the
+  // stub tables), SCAN_OPTIONS_INIT, DIAGNOST_INIT (reads the message file;
+  // reports on the terminal when it is missing).
+  explicit RunServices(StorePlace store = StorePlace::kFile);
   // A regular end erases NORK_SEG.TMP. An end by a stop or any other exception
   // takes the stop path: a module being written is abandoned (its old content
   // stays) and every stored line is left in NORK_SEG.TMP.

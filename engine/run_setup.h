@@ -30,6 +30,9 @@ class RunSetup {
   // a tool (`program` not empty), one line "PROGRAM: cannot read the settings
   // file FILE: REASON"; a missing file adds how to write one.
   bool ReadSettings(const std::string& file, SETTINGS& settings, std::string_view program = {});
+  // Gives the directory's turn to the next run before the object ends (a
+  // run whose store is kept in memory no longer needs it).
+  void ReleaseTurn() { turn_.Release(); }
 
  private:
   platform::DirectoryLock turn_{"."};

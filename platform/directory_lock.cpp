@@ -22,7 +22,12 @@ DirectoryLock::DirectoryLock(const char* directory) {
 }
 
 DirectoryLock::~DirectoryLock() {
+  Release();
+}
+
+void DirectoryLock::Release() {
   if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 }  // namespace nork::platform

@@ -15,6 +15,8 @@ class DirectoryLock {
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  // Gives the lock up before the object ends.
+  void Release();
 
  private:
   int fd_ = -1;

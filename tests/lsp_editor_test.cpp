@@ -1,14 +1,15 @@
 // nork lsp in a real editor: headless Neovim with its built-in language
-// client opens the C example (tests/editor/nvim_lsp.lua), asks for the
-// definition of a slot and the hover of another, then types a new name into
-// a stub's command line and waits for the diagnostics, without a save. The
-// script writes what came back; this test compares it. A server that does not
-// answer makes the script give up after 20 s a step, and the editor is ended
-// after 120 s.
+// client (tests/editor/nvim_lsp.lua) on the C example and on a desk
+// calculator of three documents (tests/editor/calc): definitions across
+// documents and the jump back, hovers of expansions, and diagnostics while
+// typing, without a save. The script writes what came back; the test
+// compares it. A server that does not answer makes the script give up after
+// 20 s a step, and the editor is ended after 120 s.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -20,12 +21,12 @@ namespace fs = std::filesystem;
 using testing::ProgramOptions;
 using testing::TempDir;
 
-TEST(LspEditorTest, NeovimJumpsHoversAndShowsDiagnosticsWhileTyping) {
-  if (!testing::HasCommand("nvim")) GTEST_SKIP() << "nvim (Debian neovim) is not installed";
+// Copies the project's files into a fresh directory, runs the script's
+// scenario there and returns what it wrote; the documents stay unchanged.
+std::string RunScenario(const fs::path& project, const std::vector<std::string>& files,
+                        const std::string& scenario) {
   TempDir dir;
-  for (const char* file : {"NORK.INI", "fibonacci.txt"}) {
-    fs::copy(fs::path(NORK_EXAMPLES_DIR) / "c" / file, dir.path() / file);
-  }
+  for (const std::string& file : files) fs::copy(project / file, dir.path() / file);
   ProgramOptions options;
   options.args = {"120",
                   "nvim",
@@ -35,20 +36,42 @@ TEST(LspEditorTest, NeovimJumpsHoversAndShowsDiagnosticsWhileTyping) {
                   "-c",
                   std::string("luafile ") + NORK_SOURCE_DIR "/tests/editor/nvim_lsp.lua"};
   options.env = {{"NORK_TOOL", NORK_TOOL_PATH},
+                 {"NORK_E2E", scenario},
                  {"NORK_DIR", fs::path(NORK_TOOL_PATH).parent_path().string()},
                  {"HOME", dir.path().string()},
                  {"XDG_STATE_HOME", (dir.path() / "state").string()}};
   const testing::ProgramResult r =
       testing::RunProgram("/usr/bin/timeout", dir.path().string(), options);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.Read("lsp_e2e.out"),
+  for (const std::string& file : files) {
+    EXPECT_EQ(dir.Read(file), TempDir::ReadFile((project / file).string())) << file;
+  }
+  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+  return dir.Exists("lsp_e2e.out") ? dir.Read("lsp_e2e.out") : std::string();
+}
+
+TEST(LspEditorTest, NeovimJumpsHoversAndShowsDiagnosticsWhileTyping) {
+  if (!testing::HasCommand("nvim")) GTEST_SKIP() << "nvim (Debian neovim) is not installed";
+  EXPECT_EQ(RunScenario(fs::path(NORK_EXAMPLES_DIR) / "c", {"NORK.INI", "fibonacci.txt"}, "c"),
             "definition fibonacci.txt:70\n"
             "hover static unsigned long fib(int n)\n"
-            "diagnostic 24 open slot: no stub fills 'Print the table'\n"
-            "diagnostic 70 stub 'Show the table' is used by no module\n");
-  EXPECT_EQ(dir.Read("fibonacci.txt"),
-            TempDir::ReadFile((fs::path(NORK_EXAMPLES_DIR) / "c" / "fibonacci.txt").string()));
-  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+            "diagnostic fibonacci.txt:24 open slot: no stub fills 'Print the table'\n"
+            "diagnostic fibonacci.txt:70 stub 'Show the table' is used by no module\n");
+}
+
+TEST(LspEditorTest, NeovimOnAProjectOfThreeDocuments) {
+  if (!testing::HasCommand("nvim")) GTEST_SKIP() << "nvim (Debian neovim) is not installed";
+  EXPECT_EQ(
+      RunScenario(fs::path(NORK_SOURCE_DIR) / "tests" / "editor" / "calc",
+                  {"NORK.INI", "calc.txt", "lexer.txt", "parser.txt"}, "calc"),
+      "definition calc.txt:29 lexer.txt:72 parser.txt:165\n"
+      "at lexer.txt:72\n"
+      "references calc.txt:11 calc.txt:29 lexer.txt:72 parser.txt:165\n"
+      "hover                 fprintf(stderr, \"%*s^ %s\\n\", (int)p.lexer.column, \"\", p.error);\n"
+      "definition parser.txt:99\n"
+      "definition from 114 parser.txt:99\n"
+      "diagnostic parser.txt:110 open slot: no stub fills 'Apply a product'\n"
+      "diagnostic parser.txt:116 stub 'Apply a quotient' is used by no module\n");
 }
 
 }  // namespace

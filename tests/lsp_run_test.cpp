@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -398,6 +399,196 @@ TEST(LspRunTest, RenamesEveryStubSlotAndEndLineOrRefuses) {
   EXPECT_EQ(refused["error"]["message"],
             "'print-the-TABLE' would be one name with 'Print the table' (both are PRINTTHETABLE to "
             "the engine)");
+  EXPECT_EQ(client.Finish(), 0);
+}
+
+// A name that goes on in a continuation line, on a slot, a stub and its
+// END line; the filler's code holds a run of backticks.
+constexpr const char* kContinued =
+    "(*** Main #FILE \"m.c\" ***)\n"
+    "int main(void) {\n"
+    "  (*** Print the ***)\n"
+    "  (**   table **)\n"
+    "}\n"
+    "(*** ENDOF Main ***)\n"
+    "\n"
+    "(*** Print ***)\n"
+    "(** the table **)\n"
+    "puts(\"```\");\n"
+    "(*** ENDOF Print the table ***)\n";
+
+void WriteContinued(const TempDir& dir) {
+  dir.Write("doc.txt", kContinued);
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"doc.txt"})));
+}
+
+// "L:C-L:C" of a range (lines from 1, characters from 0).
+std::string Span(const json& range) {
+  const auto at = [](const json& p) {
+    return std::to_string(p["line"].get<int>() + 1) + ":" +
+           std::to_string(p["character"].get<int>());
+  };
+  return at(range["start"]) + "-" + at(range["end"]);
+}
+
+TEST(LspRunTest, PrepareRenameAnswersTheWholeNameOnItsPiecesAndNullElsewhere) {
+  TempDir dir;
+  WriteContinued(dir);
+  Client client(dir);
+  const json init =
+      client.Call("initialize", {{"rootUri", Uri(dir, "")}, {"capabilities", json::object()}});
+  EXPECT_EQ(init["result"]["capabilities"]["renameProvider"], json({{"prepareProvider", true}}));
+  client.Notify("initialized", json::object());
+  struct Case {
+    int line;
+    int character;
+    std::string range;  // empty: null
+    std::string placeholder;
+  };
+  const Case cases[] = {
+      {3, 7, "3:7-4:13", "Print the table"},   // a slot, at its first character
+      {4, 11, "3:7-4:13", "Print the table"},  // its continuation line, at its end
+      {4, 2, "", ""},                          // the bracket
+      {8, 7, "8:5-9:13", "Print the table"},   // a stub
+      {9, 5, "8:5-9:13", "Print the table"},
+      {11, 20, "11:11-11:26", "Print the table"},  // its END line, past the END string
+      {11, 7, "", ""},                             // on the END string
+      {6, 12, "6:11-6:15", "Main"},
+      {1, 6, "1:5-1:9", "Main"},
+      {1, 12, "", ""},  // the options
+      {2, 4, "", ""},   // code
+      {7, 0, "", ""},   // prose
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + ":" + std::to_string(c.character));
+    const json result = client.Call("textDocument/prepareRename",
+                                    client.Position("doc.txt", c.line, c.character))["result"];
+    if (c.range.empty()) {
+      EXPECT_TRUE(result.is_null()) << result;
+    } else {
+      ASSERT_TRUE(result.is_object()) << result;
+      EXPECT_EQ(Span(result["range"]), c.range);
+      EXPECT_EQ(result["placeholder"], c.placeholder);
+    }
+  }
+  // An END line that names another stub than its own is no place to rename.
+  dir.Write("doc.txt",
+            "(*** Main #FILE \"m.c\" ***)\n    (*** A ***)\n(*** ENDOF Other ***)\n"
+            "(*** A ***)\nx;\n(*** ENDOF A ***)\n");
+  EXPECT_TRUE(client.Call("textDocument/prepareRename", client.Position("doc.txt", 3, 12))["result"]
+                  .is_null());
+  EXPECT_EQ(Span(client.Call("textDocument/prepareRename",
+                             client.Position("doc.txt", 6, 11))["result"]["range"]),
+            "6:11-6:12");
+  EXPECT_EQ(client.Finish(), 0);
+}
+
+// The edits of a rename, applied: the engine finds the same project under
+// the new name, with nothing left of the old one.
+TEST(LspRunTest, RenamesNamesThatGoOnInContinuationLines) {
+  TempDir dir;
+  WriteContinued(dir);
+  Client client(dir);
+  client.Start();
+  for (const int line : {4, 9, 11}) {  // from a slot's, a stub's, an END line's pieces
+    SCOPED_TRACE(line);
+    json params = client.Position("doc.txt", line, 8);
+    params["newName"] = "Show rows";
+    const json edits =
+        client.Call("textDocument/rename", params)["result"]["changes"][Uri(dir, "doc.txt")];
+    std::vector<std::string> lines;
+    std::istringstream in(kContinued);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    std::vector<std::string> told;
+    // Applied from the last edit of a line to its first.
+    std::vector<json> sorted(edits.begin(), edits.end());
+    std::sort(sorted.begin(), sorted.end(), [](const json& a, const json& b) {
+      return a["range"]["start"]["character"] > b["range"]["start"]["character"];
+    });
+    for (const json& e : sorted) {
+      ASSERT_EQ(e["range"]["start"]["line"], e["range"]["end"]["line"]);
+      const int l = e["range"]["start"]["line"];
+      const int from = e["range"]["start"]["character"];
+      const int to = e["range"]["end"]["character"];
+      lines[static_cast<size_t>(l)].replace(static_cast<size_t>(from),
+                                            static_cast<size_t>(to - from),
+                                            e["newText"].get<std::string>());
+      told.push_back(Span(e["range"]) + " " + e["newText"].get<std::string>());
+    }
+    std::sort(told.begin(), told.end());
+    EXPECT_EQ(told, (std::vector<std::string>{"11:11-11:26 Show rows", "3:7-3:16 Show rows",
+                                              "4:8-4:13 ", "8:5-8:10 Show rows", "9:4-9:13 "}));
+    std::string renamed;
+    for (const std::string& l : lines) renamed += l + "\n";
+    EXPECT_EQ(
+        renamed,
+        "(*** Main #FILE \"m.c\" ***)\nint main(void) {\n  (*** Show rows ***)\n  (**    **)\n"
+        "}\n(*** ENDOF Main ***)\n\n(*** Show rows ***)\n(**  **)\nputs(\"```\");\n"
+        "(*** ENDOF Show rows ***)\n");
+    TempDir check;
+    check.Write("doc.txt", renamed);
+    check.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"doc.txt"})));
+    ProgramOptions options;
+    options.args = {"check"};
+    options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
+    const testing::ProgramResult r = RunProgram(kTool, check.path().string(), options);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0) << r.err;
+  }
+  EXPECT_EQ(client.Finish(), 0);
+}
+
+// The hover of a slot comes from the run the last analysis kept, which holds
+// no lock: a run in the same directory goes on meanwhile, and the expansion
+// is fenced longer than the backticks in the code.
+TEST(LspRunTest, HoversExpandWithoutHoldingUpARunInTheDirectory) {
+  TempDir dir;
+  WriteContinued(dir);
+  Client client(dir);
+  client.Start();
+  const std::string expansion = client.Call(
+      "textDocument/hover", client.Position("doc.txt", 3, 8))["result"]["contents"]["value"];
+  EXPECT_NE(expansion.find("\n\n````\n  puts(\"```\");\n````\n"), std::string::npos) << expansion;
+  ProgramOptions options;
+  options.args = {"20", kEngine};
+  options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
+  const testing::ProgramResult run = RunProgram("/usr/bin/timeout", dir.path().string(), options);
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(dir.Read("m.c").find("  puts(\"```\");\n"), std::string::npos);
+  // The server's store is not the run's: it reads the names as before.
+  const json name =
+      client.Call("textDocument/prepareRename", client.Position("doc.txt", 9, 5))["result"];
+  EXPECT_EQ(name["placeholder"], "Print the table");
+  const json again = client.Call("textDocument/hover", client.Position("doc.txt", 4, 8));
+  EXPECT_EQ(again["result"]["contents"]["value"], expansion);
+  EXPECT_EQ(client.Finish(), 0);
+  EXPECT_FALSE(dir.Exists("NORK_SEG.TMP"));
+}
+
+// An expansion passes options down into the stubs it reaches; the next
+// hover starts from the options of the analysis again. F is reached from A,
+// which says INDENT OFF, and from B, which does not.
+TEST(LspRunTest, HoversDoNotDependOnTheHoversBefore) {
+  TempDir dir;
+  dir.Write("doc.txt",
+            "(*** Main #FILE \"m.c\" ***)\n"
+            "    (*** A #INDENT OFF ***)\n"
+            "    (*** B ***)\n"
+            "(*** ENDOF ***)\n"
+            "(*** A ***)\n    (*** F ***)\n(*** ENDOF ***)\n"
+            "(*** B ***)\n    (*** F ***)\n(*** ENDOF ***)\n"
+            "(*** F ***)\nx;\n(*** ENDOF ***)\n");
+  dir.Write("NORK.INI", SettingsFileText(testing::ReportingSettings({"doc.txt"})));
+  Client client(dir);
+  client.Start();
+  const auto code = [&client](int line) {
+    const std::string value = client.Call(
+        "textDocument/hover", client.Position("doc.txt", line))["result"]["contents"]["value"];
+    const size_t start = value.find("```\n") + 4;
+    return value.substr(start, value.find("```", start) - start);
+  };
+  EXPECT_EQ(code(2), "x;\n");
+  EXPECT_EQ(code(3), "        x;\n");
   EXPECT_EQ(client.Finish(), 0);
 }
 

@@ -25,8 +25,15 @@ void Collect(const Location& location) {
 
 }  // namespace
 
-AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program)
+AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program,
+                         DirectoryTurn turn)
     : setup_(true, Collect) {
+  Analyse(settings_file, program, turn);
+  if (turn == DirectoryTurn::kWhileAnalysing) setup_.ReleaseTurn();
+}
+
+void AnalysedRun::Analyse(const std::string& settings_file, std::string_view program,
+                          DirectoryTurn turn) {
   g_locations.clear();
   SetTerminal(&terminal_);
   if (!setup_.ReadSettings(settings_file, settings_, program)) {
@@ -34,7 +41,8 @@ AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view prog
     return;
   }
   try {
-    services_.emplace();
+    services_.emplace(turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory
+                                                             : StorePlace::kFile);
     // Generate's map tells what each document held as read.
     FT_KEEP_DIGESTS(true);
     SCAN_FILES(list_, settings_, settings_file);

@@ -23,19 +23,33 @@
 
 namespace nork {
 
+// How long an analysed run holds the directory's lock, which runs in one
+// directory take turns by.
+enum class DirectoryTurn {
+  kWhileAlive,  // until the object ends; the store is NORK_SEG.TMP
+  // Until scanning and analysis end; the store is kept in memory, so that a
+  // run kept for later expansions (the language server's) holds up no run
+  // in the same directory.
+  kWhileAnalysing,
+};
+
 class AnalysedRun {
  public:
   // Reads the settings file and runs scanning and analysis in the current
   // directory. ok() is false when the settings file or a document cannot be
   // read; report() then tells why, a settings file that cannot be read in a
   // line that begins with `program` ("nork check").
-  AnalysedRun(const std::string& settings_file, std::string_view program);
+  AnalysedRun(const std::string& settings_file, std::string_view program,
+              DirectoryTurn turn = DirectoryTurn::kWhileAlive);
   ~AnalysedRun();
   AnalysedRun(const AnalysedRun&) = delete;
   AnalysedRun& operator=(const AnalysedRun&) = delete;
 
   bool ok() const { return ok_; }
   std::string report() const { return terminal_.str(); }
+  // Forgets the report so far, for a run kept after it was read (what later
+  // expansions tell would gather there).
+  void ClearReport() { terminal_.str(""); }
   const RunView& view() const { return view_; }
   const SETTINGS& settings() const { return settings_; }
   // Diagnostics and the steps of trace backs, in the order the run told them.
@@ -51,6 +65,8 @@ class AnalysedRun {
                 const GenerateOptions& options = {});
 
  private:
+  void Analyse(const std::string& settings_file, std::string_view program, DirectoryTurn turn);
+
   RunSetup setup_;
   std::ostringstream terminal_;
   SETTINGS settings_;

@@ -1,13 +1,13 @@
 // nork lsp: a language server for the documents of a settings file, on
 // standard input and output (JSON-RPC 2.0, Language Server Protocol 3.17).
 // The project (tool/lsp_project.*) is analysed again after every change; the
-// answers come from its picture: diagnostics, definitions, references,
-// hovers, symbols, completion in command lines and renames.
+// answers come from its picture and its kept run: diagnostics, definitions,
+// references, hovers, symbols, completion in command lines and renames.
 //
 // Positions: lines are the documents' lines; columns are UTF-16 code units
 // of the line read as UTF-8, where a byte that begins no UTF-8 character (a
 // Latin-1 document) counts as one character. Ranges of findings, stubs and
-// slots cover their whole line.
+// slots cover their whole line; a name's range, its characters.
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -29,6 +29,7 @@
 
 #include "engine/scan/name_spelling.h"
 #include "engine/scan/option_scanner.h"
+#include "engine/text/source_file_table.h"
 #include "engine/text/utf8_text.h"
 #include "settings/arguments.h"
 #include "settings/text_types.h"
@@ -159,7 +160,17 @@ class Server {
   json DocumentSymbols(const json& params);
   json WorkspaceSymbols(const json& params);
   json Completion(const json& params);
+  json PrepareRename(const json& params);
   json Rename(const json& params, std::string& refusal);
+  // The name of the stub, slot or END line on a line, piece by piece, as
+  // ranges of the document's lines, and its words; nothing when the lines
+  // are not those analysed, or for an END line that does not name its stub.
+  struct NamePieces {
+    std::vector<json> ranges;
+    std::string text;  // the pieces as written, one blank between them
+  };
+  NamePieces PiecesAt(const std::string& document, int32_t line);
+  NamePieces Pieces(const std::string& document, const std::vector<NameRange>& ranges);
   void ApplyChange(std::string& text, const json& change);
 
   int out_;
@@ -301,7 +312,7 @@ json Server::Dispatch(const std::string& method, const json& params) {
                   {"documentSymbolProvider", true},
                   {"workspaceSymbolProvider", true},
                   {"completionProvider", json::object()},
-                  {"renameProvider", true}}},
+                  {"renameProvider", {{"prepareProvider", true}}}}},
                 {"serverInfo", {{"name", "nork lsp"}}}};
   }
   if (method == "initialized" || method == "$/cancelRequest" || method == "$/setTrace" ||
@@ -343,6 +354,7 @@ json Server::Dispatch(const std::string& method, const json& params) {
   if (method == "textDocument/documentSymbol") return DocumentSymbols(params);
   if (method == "workspace/symbol") return WorkspaceSymbols(params);
   if (method == "textDocument/completion") return Completion(params);
+  if (method == "textDocument/prepareRename") return PrepareRename(params);
   return json(json::value_t::discarded);
 }
 
@@ -540,6 +552,16 @@ json Server::References(const json& params) {
   return locations;
 }
 
+// A Markdown fence for code: longer than any run of backticks in it.
+std::string FenceFor(std::string_view code) {
+  size_t longest = 0;
+  for (size_t run = 0; const char c : code) {
+    run = c == '`' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return std::string(std::max<size_t>(3, longest + 1), '`');
+}
+
 json Server::Hover(const json& params) {
   AnalyseIfChanged();
   const std::string document = DocumentOf(params);
@@ -551,13 +573,14 @@ json Server::Hover(const json& params) {
     text = "slot " + Quote(slot->spelling);
     if (!slot->options.empty()) text += " (" + slot->options + ")";
     size_t more = 0;
-    const std::optional<std::string> code =
-        project_->Expansion(slot->where, texts_, kHoverLines, more);
+    const std::optional<std::string> code = project_->Expansion(*slot, kHoverLines, more);
     if (!code) {
       text += ": no stub fills it\n";
     } else {
+      const std::string fence = FenceFor(*code);
       text += ", filled by " + std::to_string(name ? name->chain.size() : 0) + " stub" +
-              (name && name->chain.size() == 1 ? "" : "s") + ":\n\n```\n" + *code + "```\n";
+              (name && name->chain.size() == 1 ? "" : "s") + ":\n\n" + fence + "\n" + *code +
+              fence + "\n";
       if (more > 0) text += "\n(" + std::to_string(more) + " more lines)\n";
     }
     if (name != nullptr) {
@@ -658,9 +681,62 @@ json Server::Completion(const json& params) {
   return json{{"isIncomplete", false}, {"items", items}};
 }
 
-// Where `spelling` stands on a line, case folded; npos when it does not.
-size_t FindSpelling(std::string_view line, std::string_view spelling, size_t from) {
-  return FoldCase(line).find(FoldCase(spelling), from);
+Server::NamePieces Server::Pieces(const std::string& document,
+                                  const std::vector<NameRange>& ranges) {
+  NamePieces pieces;
+  const std::vector<std::string>& lines = LinesOf(document);
+  for (const NameRange& range : ranges) {
+    const auto index = static_cast<size_t>(range.line - 1);
+    if (range.line < 1 || index >= lines.size()) return {};
+    const std::string& line = lines[index];
+    const size_t lead = FT_LEADING_BLANKS(line);
+    if (lead + range.end > line.size()) return {};  // not the text analysed
+    pieces.ranges.push_back(
+        json{{"start", {{"line", index}, {"character", Utf16Units(line, lead + range.begin)}}},
+             {"end", {{"line", index}, {"character", Utf16Units(line, lead + range.end)}}}});
+    if (!pieces.text.empty()) pieces.text += ' ';
+    pieces.text += line.substr(lead + range.begin, range.end - range.begin);
+  }
+  return pieces;
+}
+
+Server::NamePieces Server::PiecesAt(const std::string& document, int32_t line) {
+  if (const ProjectSlot* slot = project_->SlotAt(document, line)) {
+    return Pieces(document, project_->NameRanges(*slot));
+  }
+  if (const ProjectStub* stub = project_->StubAt(document, line)) {
+    return Pieces(document, project_->NameRanges(*stub));
+  }
+  // An END line's name, when it names its stub: a rename changes it then.
+  if (const ProjectStub* stub = project_->EndAt(document, line)) {
+    NamePieces end = Pieces(document, project_->EndNameRanges(*stub));
+    if (ReducedName(end.text) == stub->reduced) return end;
+  }
+  return {};
+}
+
+// On the name of a stub, slot or END line: its range, from its first piece
+// to its last, and its words; elsewhere null.
+json Server::PrepareRename(const json& params) {
+  AnalyseIfChanged();
+  const std::string document = DocumentOf(params);
+  if (document.empty()) return nullptr;
+  const int32_t line = LineOf(params);
+  const NamePieces pieces = PiecesAt(document, line);
+  const json at{{"line", line - 1},
+                {"character", Coordinate(params.at("position").at("character"))}};
+  const auto before = [](const json& a, const json& b) {
+    return a["line"] < b["line"] || (a["line"] == b["line"] && a["character"] <= b["character"]);
+  };
+  for (const json& range : pieces.ranges) {
+    if (before(range["start"], at) && before(at, range["end"])) {
+      return json{
+          {"range",
+           {{"start", pieces.ranges.front()["start"]}, {"end", pieces.ranges.back()["end"]}}},
+          {"placeholder", Utf8Text(pieces.text)}};
+    }
+  }
+  return nullptr;
 }
 
 json Server::Rename(const json& params, std::string& refusal) {
@@ -684,43 +760,25 @@ json Server::Rename(const json& params, std::string& refusal) {
       return nullptr;
     }
   }
+  // A name that goes on in continuation lines gets the new name in its first
+  // piece; the others are emptied, their lines stay continuation lines.
   std::map<std::string, json> changes;
-  const std::string end_string(TextOf(project_->settings().END_STRING));
-  auto edit = [&](const LineOrigin& where, const std::vector<std::string>& spellings,
-                  bool end_line) {
-    const std::vector<std::string>& lines = LinesOf(where.file);
-    const size_t index = static_cast<size_t>(where.line - 1);
-    if (index >= lines.size()) return;
-    const std::string& line = lines[index];
-    size_t from = 0;
-    if (end_line) {
-      from = FindSpelling(line, end_string, 0);
-      if (from == std::string::npos) return;
-      from += end_string.size();
-    }
-    for (const std::string& spelling : spellings) {
-      const size_t at = FindSpelling(line, spelling, from);
-      if (at == std::string::npos) continue;
-      changes[UriOf(where.file)].push_back(json{
-          {"range",
-           {{"start", {{"line", index}, {"character", Utf16Units(line, at)}}},
-            {"end", {{"line", index}, {"character", Utf16Units(line, at + spelling.size())}}}}},
-          {"newText", new_name}});
-      return;
+  auto edit = [&](const std::string& file, const NamePieces& pieces) {
+    for (size_t i = 0; i < pieces.ranges.size(); ++i) {
+      changes[UriOf(file)].push_back(
+          json{{"range", pieces.ranges[i]}, {"newText", i == 0 ? new_name : std::string()}});
     }
   };
-  std::vector<std::string> spellings{name->spelling};
-  for (const size_t s : name->stubs) spellings.push_back(project_->stubs()[s].spelling);
-  for (const size_t q : name->slots) spellings.push_back(project_->slots()[q].spelling);
-  std::sort(spellings.begin(), spellings.end(),
-            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   for (const size_t s : name->stubs) {
     const ProjectStub& stub = project_->stubs()[s];
-    edit(stub.where, {stub.spelling}, false);
-    if (stub.end.line > 0) edit(stub.end, spellings, true);
+    edit(stub.where.file, Pieces(stub.where.file, project_->NameRanges(stub)));
+    if (stub.end.line == 0) continue;
+    edit(stub.end.file, PiecesAt(stub.end.file, stub.end.line));
   }
-  for (const size_t q : name->slots)
-    edit(project_->slots()[q].where, {project_->slots()[q].spelling}, false);
+  for (const size_t q : name->slots) {
+    const ProjectSlot& slot = project_->slots()[q];
+    edit(slot.where.file, Pieces(slot.where.file, project_->NameRanges(slot)));
+  }
   return json{{"changes", changes}};
 }
 
@@ -782,7 +840,9 @@ const ToolCommand kLspCommand = {
     "(FILE, else NORK.INI in the editor's root folder, else in the current\n"
     "directory); the documents it names are the project. Documents open in the\n"
     "editor are read from their unsaved text, the others from disk, and the whole\n"
-    "project is analysed again after every change.\n"
+    "project is analysed again after every change. The last analysis is kept, its\n"
+    "store in memory, for hovers; the directory's lock is held only while an\n"
+    "analysis lasts, so that a run in the same directory never waits.\n"
     "\n"
     "  - diagnostics: the run's diagnostics, open slots, cycles and every finding\n"
     "    of nork check, in its words (error, warning, note as information);\n"
@@ -793,8 +853,10 @@ const ToolCommand kLspCommand = {
     "    rest) and its modules; on a stub, its options, its place in the twin\n"
     "    order and its modules;\n"
     "  - document and workspace symbols, completion of names and option keywords\n"
-    "    in command lines, and renaming a name in every document (refused when\n"
-    "    the new name is one with another name to the engine).\n"
+    "    in command lines, and renaming a name in every document: on the name of\n"
+    "    a stub, slot or END line, its range first (prepare rename); a name that\n"
+    "    goes on in continuation lines gets the new name in its first piece;\n"
+    "    refused when the new name is one with another name to the engine.\n"
     "\n"
     "Lines are the documents' lines; columns count UTF-16 code units, a byte that\n"
     "is no UTF-8 (a Latin-1 document) one each. A message is at most 64 MiB.\n"

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/generate/stub_expander.h"
+#include "engine/scan/name_spelling.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
@@ -52,12 +54,28 @@ Location FailureAt(const std::string& settings_file, const std::string& report) 
 
 }  // namespace
 
+Project::Project(std::string settings_file) : settings_file_(std::move(settings_file)) {}
+
+Project::~Project() = default;
+
 bool Project::Analyse(const std::map<std::string, std::string>& texts) {
-  const ServedSources served(texts);
-  AnalysedRun run(settings_file_, kProgram);
+  // The engine's state is one per process: the last run ends before the next
+  // begins.
+  stub_records_.clear();
+  slot_records_.clear();
+  slot_owners_.clear();
+  analysed_options_.clear();
+  expanded_.clear();
+  run_.reset();
+  {
+    const ServedSources served(texts);
+    run_ = std::make_unique<AnalysedRun>(settings_file_, kProgram, DirectoryTurn::kWhileAnalysing);
+  }
+  AnalysedRun& run = *run_;
   if (!run.ok()) {
     findings_ = run.locations();
     findings_.insert(findings_.begin(), FailureAt(settings_file_, run.report()));
+    run_.reset();
     return false;
   }
   const RunView& view = run.view();
@@ -93,7 +111,8 @@ bool Project::Analyse(const std::map<std::string, std::string>& texts) {
     const SLOT* end = EndRecord(*stub, settings_);
     if (end != nullptr) s.end = OriginOfSegment(end->command);
     stub_index[stub] = stubs_.size();
-    for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+    stub_records_.push_back(stub);
+    for (SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
       s.last_line = std::max({s.last_line, LastLineOf(slot->command), LastLineOf(slot->code)});
       if (slot == end || ST_EMPTY_SEG(slot->command) || SP_EMPTY_STR(slot->name)) continue;
       ProjectSlot q;
@@ -106,6 +125,8 @@ bool Project::Analyse(const std::map<std::string, std::string>& texts) {
       q.open = open.contains(slot);
       slot_index[slot] = slots_.size();
       slots_.push_back(std::move(q));
+      slot_records_.push_back(slot);
+      slot_owners_.push_back(stubs_.size());
     }
     stubs_.push_back(std::move(s));
   }
@@ -175,50 +196,111 @@ const ProjectStub* Project::EndAt(const std::string& file, int32_t line) const {
   return nullptr;
 }
 
-std::optional<std::string> Project::Expansion(const LineOrigin& where,
-                                              const std::map<std::string, std::string>& texts,
-                                              size_t max_lines, size_t& more) {
-  more = 0;
-  std::map<std::string, std::string> captured;
-  {
-    const ServedSources served(texts);
-    AnalysedRun run(settings_file_, kProgram);
-    if (!run.ok()) return std::nullopt;
-    SLOT* target = nullptr;
-    for (const STUB* stub : run.view().stubs) {
-      for (SLOT* slot = stub->slots; slot != nullptr && target == nullptr; slot = slot->next) {
-        if (ST_EMPTY_SEG(slot->command)) continue;
-        const LineOrigin origin = OriginOfSegment(slot->command);
-        if (origin.line == where.line && origin.file == where.file) target = slot;
+namespace {
+
+std::vector<NameRange> RangesOf(const std::vector<NamePlace>& places, int32_t first_line) {
+  std::vector<NameRange> ranges;
+  for (const NamePlace& place : places) {
+    ranges.push_back(
+        NameRange{first_line + static_cast<int32_t>(place.line), place.begin, place.end});
+  }
+  return ranges;
+}
+
+}  // namespace
+
+std::vector<NameRange> Project::NameRanges(const ProjectStub& stub) const {
+  const auto index = static_cast<size_t>(&stub - stubs_.data());
+  if (!run_ || index >= stub_records_.size()) return {};
+  return RangesOf(NamePlacesOf(*stub_records_[index], settings_), stub.where.line);
+}
+
+std::vector<NameRange> Project::NameRanges(const ProjectSlot& slot) const {
+  const auto index = static_cast<size_t>(&slot - slots_.data());
+  if (!run_ || index >= slot_records_.size()) return {};
+  return RangesOf(NamePlacesOf(*slot_records_[index], settings_, false), slot.where.line);
+}
+
+std::vector<NameRange> Project::EndNameRanges(const ProjectStub& stub) const {
+  const auto index = static_cast<size_t>(&stub - stubs_.data());
+  if (!run_ || index >= stub_records_.size()) return {};
+  const SLOT* end = EndRecord(*stub_records_[index], settings_);
+  if (end == nullptr) return {};
+  return RangesOf(NamePlacesOf(*end, settings_, true), stub.end.line);
+}
+
+void Project::KeepAnalysedOptions() {
+  if (!analysed_options_.empty()) return;
+  // What an expansion reaches: the slots, and the chains of their fillers
+  // (with the analyser's copies of SEPARATOR stubs) with their records.
+  std::unordered_set<const STUB*> seen;
+  for (SLOT* slot : slot_records_) {
+    analysed_options_.emplace_back(&slot->options, slot->options);
+    for (STUB* stub = slot->stub; stub != nullptr; stub = stub->twin) {
+      if (!seen.insert(stub).second) continue;
+      analysed_options_.emplace_back(&stub->options, stub->options);
+      for (SLOT* record = stub->slots; record != nullptr; record = record->next) {
+        analysed_options_.emplace_back(&record->options, record->options);
       }
-      if (target != nullptr) break;
     }
-    if (target == nullptr || target->stub == nullptr) return std::nullopt;
+  }
+}
+
+const STUB& Project::OwnerOf(size_t slot) const {
+  return *stub_records_[slot_owners_[slot]];
+}
+
+std::optional<std::string> Project::Expansion(const ProjectSlot& slot, size_t max_lines,
+                                              size_t& more) {
+  more = 0;
+  const auto index = static_cast<size_t>(&slot - slots_.data());
+  if (!run_ || index >= slot_records_.size()) return std::nullopt;
+  auto [cached, fresh] = expanded_.try_emplace(index);
+  Expanded& expanded = cached->second;
+  if (fresh || expanded.max_lines != max_lines) {
+    expanded = Expanded{std::nullopt, 0, max_lines};
+    SLOT& target = *slot_records_[index];
+    if (target.stub == nullptr) return std::nullopt;
+    KeepAnalysedOptions();
+    std::map<std::string, std::string> captured;
     const std::string name = "(expansion)";
     FT_CAPTURE_MODULES(&captured);
     try {
+      // As below a main stub, whose INDENT is ON unless it says otherwise:
+      // the slot's own INDENT, else its stub's, else ON.
+      SP_STRING& indent = target.options.INDENT_VALUE;
+      if (SP_EMPTY_STR(indent)) indent = OwnerOf(index).options.INDENT_VALUE;
+      if (SP_EMPTY_STR(indent)) {
+        SP_INIT_STR(indent);
+        SP_ADD_CHAR('O', indent);
+        SP_ADD_CHAR('N', indent);
+      }
       if (FT_OPEN_MODULE(MakeFileSpec(name)) == 0) {
         EXPANSION_STATE state;
         state.module = name;
-        EXPAND_FILLERS(*target, state);
+        EXPAND_FILLERS(target, state);
         FT_CLOSE_MODULE();
       }
     } catch (const StopRun&) {
       FT_ABANDON_MODULE();
+      captured.clear();
     }
     FT_CAPTURE_MODULES(nullptr);
+    for (auto& [options, analysed] : analysed_options_) *options = analysed;
+    run_->ClearReport();  // the open slots it met, told as a run tells them
+    if (!captured.empty()) {
+      const std::string& text = captured.begin()->second;
+      size_t cut = text.size();
+      for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\n') continue;
+        ++expanded.lines;
+        if (expanded.lines == max_lines) cut = i + 1;
+      }
+      expanded.code = text.substr(0, cut);
+    }
   }
-  if (captured.empty()) return std::nullopt;
-  const std::string& text = captured.begin()->second;
-  size_t lines = 0;
-  size_t cut = text.size();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') continue;
-    ++lines;
-    if (lines == max_lines) cut = i + 1;
-  }
-  if (lines > max_lines) more = lines - max_lines;
-  return text.substr(0, cut);
+  if (expanded.lines > max_lines) more = expanded.lines - max_lines;
+  return expanded.code;
 }
 
 }  // namespace nork

@@ -1,25 +1,40 @@
 // The project of the language server: the documents of a settings file,
 // analysed as nork check analyses them, the documents open in the editor
 // from their unsaved text. After each analysis the project keeps a plain
-// picture of it (stubs, slots, names, findings) and lets the run go, so that
-// the engine's store and the directory's lock are held only while an
-// analysis lasts and a nork run in the same directory never waits for the
-// editor.
+// picture of it (stubs, slots, names, findings) for the answers, and the
+// analysed run itself, with its store in memory, for the expansions of
+// slots. The directory's lock is held only while an analysis lasts, so that
+// a nork run in the same directory never waits for the editor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/scan/options.h"
 #include "engine/text/line_origin.h"
 #include "engine/text/report.h"
 #include "settings/settings.h"
 
 namespace nork {
+
+class AnalysedRun;
+struct SLOT;
+struct STUB;
+
+// A piece of a name on a line of a document (from 1): the bytes from its
+// first name character to its last, counted from the line's first character
+// that is not blank.
+struct NameRange {
+  int32_t line = 0;
+  size_t begin = 0;
+  size_t end = 0;
+};
 
 struct ProjectStub {
   LineOrigin where;                  // its command line
@@ -57,7 +72,10 @@ struct ProjectName {
 class Project {
  public:
   // `settings_file` is read from the current directory, the workspace.
-  explicit Project(std::string settings_file) : settings_file_(std::move(settings_file)) {}
+  explicit Project(std::string settings_file);
+  ~Project();
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
 
   // Analyses the project afresh; a document named in `texts` (by the name the
   // settings give it) is read from those bytes. False when the settings file
@@ -81,16 +99,25 @@ class Project {
   const ProjectSlot* SlotAt(const std::string& file, int32_t line) const;
   const ProjectStub* EndAt(const std::string& file, int32_t line) const;
 
-  // The code the slot at `where` expands to, as a module holds it below a
+  // Where the name of a stub of stubs(), of a slot of slots(), or on a stub's
+  // END line stands, piece by piece as the scan joins the command's lines;
+  // empty when the last analysis failed or the END line names nothing.
+  std::vector<NameRange> NameRanges(const ProjectStub& stub) const;
+  std::vector<NameRange> NameRanges(const ProjectSlot& slot) const;
+  std::vector<NameRange> EndNameRanges(const ProjectStub& stub) const;
+
+  // The code a slot of slots() expands to, as a module holds it below a
   // slot of a main stub: the filling stubs in twin order with their slots
   // filled, each line indented from the slot's column. At most `max_lines`
-  // lines; `more` counts the rest. nullopt for an open slot or when the
-  // analysis fails. Analyses the project again (the picture holds no code).
-  std::optional<std::string> Expansion(const LineOrigin& where,
-                                       const std::map<std::string, std::string>& texts,
-                                       size_t max_lines, size_t& more);
+  // lines; `more` counts the rest. nullopt for an open slot, or when the last
+  // analysis failed. Expanded from the run of the last analysis, without the
+  // directory's lock, and kept until the next analysis.
+  std::optional<std::string> Expansion(const ProjectSlot& slot, size_t max_lines, size_t& more);
 
  private:
+  void KeepAnalysedOptions();
+  const STUB& OwnerOf(size_t slot) const;
+
   std::string settings_file_;
   SETTINGS settings_{};
   std::vector<std::string> documents_;
@@ -98,6 +125,22 @@ class Project {
   std::vector<ProjectSlot> slots_;
   std::vector<ProjectName> names_;
   std::vector<Location> findings_;
+  // The run of the last analysis and the record of each stub of stubs_ and
+  // slot of slots_ in it; empty after an analysis that failed.
+  std::unique_ptr<AnalysedRun> run_;
+  std::vector<const STUB*> stub_records_;
+  std::vector<SLOT*> slot_records_;
+  std::vector<size_t> slot_owners_;  // the stub of each slot, by index
+  // An expansion passes options down into the records it reaches, as a
+  // module's does: their options as the analysis left them, put back after
+  // each expansion so that none depends on the ones before it.
+  std::vector<std::pair<OPTIONS*, OPTIONS>> analysed_options_;
+  struct Expanded {
+    std::optional<std::string> code;  // its first max_lines lines
+    size_t lines = 0;                 // of the whole expansion
+    size_t max_lines = 0;
+  };
+  std::map<size_t, Expanded> expanded_;  // by slot, since the analysis
 };
 
 }  // namespace nork

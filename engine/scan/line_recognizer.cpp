@@ -126,20 +126,17 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
     return;
   }
 
-  int16_t k = a;
-  while (k < m && CharAt(line, k) == settings.COMMAND_CHAR) ++k;
-  if (k == m) {
+  const NameSpan span = NameSpanOf(text, settings);
+  if (span.rule) {
     result.line_class = RULE_LINE;
     return;
   }
 
   // Here marker_seen is false: a well-formed line starts a new command, and a
-  // bracketed one with the marker seen has returned above. Positions k..m lie
-  // inside the line, since CharAt(line, k) was read.
+  // bracketed one with the marker seen has returned above.
   result.marker_seen = false;
-  const bool ends = ScanName(
-      result, line, text.substr(static_cast<size_t>(k) - 1, static_cast<size_t>(m - k + 1)), k,
-      settings);
+  const bool ends = ScanName(result, line, text.substr(span.begin, span.end - span.begin),
+                             static_cast<int16_t>(span.begin + 1), settings);
   if (!well_formed) {
     result.line_class = BRACKET_LINE;
     return;

@@ -44,6 +44,25 @@ inline bool BeginsWithEndString(std::string_view upper_name, const SETTINGS& set
   return true;
 }
 
+// Where a bracketed line's name is read: from the first character after the
+// left bracket's last one (itself when it is not the command character) that
+// is not the command character, up to the right bracket. Offsets into the
+// line's text, which holds both brackets; a rule holds nothing but command
+// characters there and no name.
+struct NameSpan {
+  size_t begin = 0;
+  size_t end = 0;
+  bool rule = false;
+};
+inline NameSpan NameSpanOf(std::string_view text, const SETTINGS& settings) {
+  const auto a = static_cast<size_t>(settings.LEFT_COMMENT.length);
+  const size_t m = text.size() - static_cast<size_t>(settings.RIGHT_COMMENT.length);
+  // Position k (from 1) is text[k - 1]; the scan starts at position a.
+  size_t k = a;
+  while (k < m && text[k - 1] == settings.COMMAND_CHAR) ++k;
+  return NameSpan{k - 1, m, k == m};
+}
+
 // Sets up the name characters. Also empties the stub and slot tables, so
 // that every run starts from nothing.
 void SCAN_LINE_INIT();

@@ -1,5 +1,8 @@
 #include "engine/scan/name_spelling.h"
 
+#include <algorithm>
+
+#include "engine/scan/line_recognizer.h"
 #include "engine/text/segment_store.h"
 
 namespace nork {
@@ -54,6 +57,62 @@ std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& set
   ST_READ_LN(command.first, line);
   std::string spelling = SpellingOf(line, settings);
   return ReducedName(spelling) == reduced ? spelling : reduced;
+}
+
+std::vector<NamePlace> NamePlaces(const std::vector<std::string_view>& lines,
+                                  const SETTINGS& settings, bool marker_ends_name, size_t skip) {
+  std::vector<NamePlace> places;
+  const auto brackets =
+      static_cast<size_t>(settings.LEFT_COMMENT.length + settings.RIGHT_COMMENT.length);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view text = lines[i];
+    if (text.size() < brackets) continue;
+    const NameSpan span = NameSpanOf(text, settings);
+    if (span.rule) continue;
+    size_t end = text.find(settings.OPTION_MARKER, span.begin);
+    const bool marker = end < span.end;
+    if (!marker) end = span.end;
+    NamePlace place{i, end, end};
+    for (size_t k = span.begin; k < end; ++k) {
+      if (!IsNameChar(text[k])) continue;
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      place.begin = std::min(place.begin, k);
+      place.end = k + 1;
+    }
+    if (place.begin < place.end) places.push_back(place);
+    // Past a marker the lines that follow carry options only.
+    if (marker && (i > 0 || marker_ends_name)) break;
+  }
+  return places;
+}
+
+namespace {
+
+std::vector<NamePlace> StoredNamePlaces(ST_SEGMENT command, const SETTINGS& settings,
+                                        bool marker_ends_name, size_t skip) {
+  if (ST_EMPTY_SEG(command)) return {};
+  std::vector<std::string> texts;
+  for (int32_t k = command.first; k <= command.last; ++k) {
+    LINE_RECORD line{};
+    ST_READ_LN(k, line);
+    texts.emplace_back(line.text.data(), static_cast<size_t>(std::max<int16_t>(line.length, 0)));
+  }
+  const std::vector<std::string_view> lines(texts.begin(), texts.end());
+  return NamePlaces(lines, settings, marker_ends_name, skip);
+}
+
+}  // namespace
+
+std::vector<NamePlace> NamePlacesOf(const STUB& stub, const SETTINGS& settings) {
+  return StoredNamePlaces(stub.command, settings, !stub.in_quick_chain, 0);
+}
+
+std::vector<NamePlace> NamePlacesOf(const SLOT& slot, const SETTINGS& settings, bool end_line) {
+  return StoredNamePlaces(slot.command, settings, false,
+                          end_line ? static_cast<size_t>(settings.END_STRING.length) : 0);
 }
 
 }  // namespace nork

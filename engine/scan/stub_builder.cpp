@@ -80,6 +80,7 @@ void OnCommandLine(Build& b) {
   ScanOpenRecord(b);
   if (b.stub()->options.QUICK_FLAG) {
     NewStubFromLine(b);
+    b.stub()->in_quick_chain = true;
   } else {
     NewSlotFromLine(b);
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/name_spelling.h"
 #include "engine/scan/scan_test_support.h"
 #include "engine/scan/source_scanner.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing::DescribeStubs;
 using testing::PrintedDiagnostic;
+using testing::SpText;
 
 using StubBuilderTest = testing::ScanTest;
 
@@ -113,6 +115,60 @@ TEST_F(StubBuilderTest, ListLinksAndUntouchedFields) {
     }
   }
   EXPECT_EQ(stubs, 2);
+}
+
+// The name places of every command, read back from the store, hold the
+// name the scan gathered, across continuation lines and past option
+// markers; an end record's hold its name past the END string.
+TEST_F(StubBuilderTest, NamePlacesHoldTheNamesTheScanGathered) {
+  const char* documents[] = {
+      "(*** Main ***)\n(** program **)\n(**********)\n(** part 2 **)\nx\n(*** ENDOF Main "
+      "program part 2 ***)\n",
+      "(*** A #LEADER ***)\n(** more name #LI **)\n(*** ENDOF ***)\n",
+      "(*** A ***)\n(*** BODY #OPTIONAL ***)\n(** part two **)\n(** #MULTIPLE **)\n"
+      "(** not name **)\n(*** ENDOF ***)\n",
+      "(*** Q #QUICK ***)\n(*** R #LEADER ***)\n(** two **)\n(*** ENDOF R two ***)\n",
+      "  (***   Indented  name ***)\n\t(**  goes\ton #x **)\n(*** END OF ***)\n",
+  };
+  for (const char* document : documents) {
+    SCOPED_TRACE(document);
+    Restart();
+    dir_.Write("doc.txt", document);
+    Scan({"doc.txt"});
+    const auto joined = [](ST_SEGMENT command, const std::vector<NamePlace>& places) {
+      std::string name;
+      size_t line = 0;
+      for (const NamePlace& place : places) {
+        EXPECT_TRUE(name.empty() || place.line > line) << "one place a line, in order";
+        line = place.line;
+        LINE_RECORD record{};
+        ST_READ_LN(command.first + static_cast<int32_t>(place.line), record);
+        name += ReducedName(
+            std::string_view(record.text.data() + place.begin, place.end - place.begin));
+      }
+      return name;
+    };
+    for (const STUB* stub = list_.first; stub != nullptr; stub = stub->next) {
+      EXPECT_EQ(joined(stub->command, NamePlacesOf(*stub, settings_)), SpText(stub->name));
+      for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
+        const bool end = slot->next == nullptr && SpText(slot->name).starts_with("ENDOF");
+        std::string name = SpText(slot->name);
+        if (end) name.erase(0, 5);
+        EXPECT_EQ(joined(slot->command, NamePlacesOf(*slot, settings_, end)), name);
+      }
+    }
+  }
+  // Where the pieces stand: from the first name character to the last.
+  Restart();
+  dir_.Write("doc.txt", "(*** Print  the ***)\n(**   table #MULTIPLE **)\n(*** ENDOF ***)\n");
+  Scan({"doc.txt"});
+  ASSERT_NE(list_.first, nullptr);
+  const std::vector<NamePlace> places = NamePlacesOf(*list_.first, settings_);
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ((std::vector<size_t>{places[0].line, places[0].begin, places[0].end}),
+            (std::vector<size_t>{0, 5, 15}));
+  EXPECT_EQ((std::vector<size_t>{places[1].line, places[1].begin, places[1].end}),
+            (std::vector<size_t>{1, 6, 11}));
 }
 
 }  // namespace

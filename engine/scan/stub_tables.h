@@ -24,6 +24,9 @@ struct STUB {
   STUB* next;              // source order
   uint8_t mark;            // working mark of the circularity check
   bool expanding = false;  // its expansion is being written (the expander's path)
+  // Opened by a command line inside a QUICK stub: its command line's option
+  // marker does not end its name for the continuation lines.
+  bool in_quick_chain = false;
 };
 
 struct SLOT {

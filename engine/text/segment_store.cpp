@@ -50,6 +50,10 @@ struct CacheBlock {
 struct Store {
   int fd = -1;
   std::string path;
+  // Without a file the batch is the whole store: room for every record it
+  // may hold, none of them ever written.
+  bool in_memory = false;
+  size_t batch_bytes = kWriteBatchBytes;
   int32_t count = 0;  // records stored
   // Upper 16 bits of each record's line id, by record number. Room for
   // every record the store may hold: pages get memory only as records come.
@@ -170,10 +174,10 @@ bool WritePending() {
 template <class Line>
 void StoreRecord(const Line& line) {
   if (!g_store.pending) {
-    g_store.pending = std::make_unique_for_overwrite<char[]>(kWriteBatchBytes);
-    g_store.pending_backing.Reset(g_store.pending.get(), kWriteBatchBytes);
+    g_store.pending = std::make_unique_for_overwrite<char[]>(g_store.batch_bytes);
+    g_store.pending_backing.Reset(g_store.pending.get(), g_store.batch_bytes);
   }
-  if (g_store.pending_bytes == kWriteBatchBytes && !WritePending()) {
+  if (g_store.pending_bytes == g_store.batch_bytes && (g_store.in_memory || !WritePending())) {
     StopDiskFull();
   }
   // The batch's room and the table of high ids get memory ahead of the
@@ -274,13 +278,14 @@ void CloseStore() {
 
 }  // namespace
 
-void ST_INIT() {
-  CloseStore();
-  g_store.path = std::filesystem::absolute(kSegmentStoreName).string();
-  g_store.fd = ::open(g_store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (g_store.fd < 0) {
-    throw IoError(std::string("cannot create ") + kSegmentStoreName + ": " + std::strerror(errno));
-  }
+namespace {
+
+void StartEmpty(bool in_memory) {
+  const size_t batch_bytes =
+      in_memory ? static_cast<size_t>(kMaxStoredLines) * kRecordSize : kWriteBatchBytes;
+  if (batch_bytes != g_store.batch_bytes) g_store.pending.reset();
+  g_store.in_memory = in_memory;
+  g_store.batch_bytes = batch_bytes;
   g_store.count = 0;
   g_store.high_ids_backing.Reset(g_store.high_ids.data(), sizeof g_store.high_ids, 4096);
   g_store.leads_backing.Reset(g_store.leads.data(), sizeof g_store.leads, 4096);
@@ -294,12 +299,36 @@ void ST_INIT() {
   g_store.cursor_position = 0;
 }
 
+}  // namespace
+
+void ST_INIT() {
+  CloseStore();
+  g_store.path = std::filesystem::absolute(kSegmentStoreName).string();
+  g_store.fd = ::open(g_store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (g_store.fd < 0) {
+    throw IoError(std::string("cannot create ") + kSegmentStoreName + ": " + std::strerror(errno));
+  }
+  StartEmpty(false);
+}
+
+void ST_INIT_IN_MEMORY() {
+  CloseStore();
+  g_store.path.clear();
+  StartEmpty(true);
+}
+
 void ST_FLUSH() {
   if (g_store.fd < 0 || g_store.pending_bytes == 0 || g_store.write_failed) return;
   if (!WritePending()) StopDiskFull();
 }
 
 void ST_DONE() {
+  if (g_store.in_memory) {
+    g_store.pending.reset();  // its memory goes back at once
+    g_store.pending_bytes = 0;
+    g_store.count = 0;
+    return;
+  }
   if (g_store.fd < 0) return;
   CloseStore();
   g_store.pending_bytes = 0;

@@ -1,6 +1,7 @@
 // The segment store: the lines of stubs kept in NORK_SEG.TMP as 140-byte
-// records (record k at offset 140 * k, record 0 never written), known to their
-// users as segments of consecutive records.
+// records (record k at offset 140 * k, record 0 never written), or all in
+// memory in the same layout, known to their users as segments of
+// consecutive records.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +23,14 @@ struct ST_SEGMENT {
 inline constexpr ST_SEGMENT kEmptySegment{0, -1};
 
 void ST_INIT();  // creates NORK_SEG.TMP in the current directory
+// A store without a file: every record stays in memory until ST_DONE, so
+// that it can be read after the directory's lock is given up (a store kept
+// between an analysis and the expansions asked of it).
+void ST_INIT_IN_MEMORY();
 void ST_DONE();  // closes and erases it
 // Writes every record stored so far to NORK_SEG.TMP; the records are held in
-// a buffer until then. A failed write is the disk-full stop.
+// a buffer until then. A failed write is the disk-full stop. Nothing to do
+// for a store in memory.
 void ST_FLUSH();
 // The store file, created in the current directory.
 inline constexpr const char* kSegmentStoreName = "NORK_SEG.TMP";

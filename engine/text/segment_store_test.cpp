@@ -200,34 +200,53 @@ TEST_F(SegmentStoreTest, ReadingBeforeAnySegmentWasOpenedStops) {
 }
 
 // Reads interleaved with writes see every record, whether it is still
-// buffered, partly read back before or long written.
+// buffered, partly read back before or long written; a store in memory
+// holds them all, up to its last, and leaves no file.
 TEST_F(SegmentStoreTest, EveryStoredRecordReadsBackWhileTheStoreGrows) {
-  ST_SEGMENT seg;
-  int32_t stored = 0;
-  for (int32_t upto : {1, 300, 513, 520, 1100, 2500}) {
-    while (stored < upto) {
-      ++stored;
-      const LINE_RECORD line = Line("line " + std::to_string(stored), stored + 70000, 1);
-      if (stored == 1) {
-        ST_PUT_SEG(line, seg);
-      } else {
-        ST_PUT_LN(line, seg);
+  for (const bool in_memory : {false, true}) {
+    SCOPED_TRACE(in_memory ? "in memory" : "in the file");
+    if (in_memory) {
+      ST_DONE();
+      ST_INIT_IN_MEMORY();
+    }
+    ST_SEGMENT seg;
+    int32_t stored = 0;
+    for (int32_t upto : {1, 300, 513, 520, 1100, 2500, int32_t{kMaxStoredLines}}) {
+      while (stored < upto) {
+        ++stored;
+        const LINE_RECORD line = Line("line " + std::to_string(stored), stored + 70000, 1);
+        if (stored == 1) {
+          ST_PUT_SEG(line, seg);
+        } else {
+          ST_PUT_LN(line, seg);
+        }
+      }
+      for (int32_t k : {stored, 1, stored / 2, stored - 1}) {
+        if (k < 1) continue;
+        LINE_RECORD back{};
+        ST_GET_FIRST_LN(ST_SEGMENT{static_cast<int16_t>(k), static_cast<int16_t>(k)}, back);
+        ASSERT_EQ(back.line_id, k + 70000) << "record " << k << " of " << stored;
+        ASSERT_EQ(TextOf(back.text, back.length), "line " + std::to_string(k));
       }
     }
-    for (int32_t k : {stored, 1, stored / 2, stored - 1}) {
-      if (k < 1) continue;
-      LINE_RECORD back{};
-      ST_GET_FIRST_LN(ST_SEGMENT{static_cast<int16_t>(k), static_cast<int16_t>(k)}, back);
-      ASSERT_EQ(back.line_id, k + 70000) << "record " << k << " of " << stored;
-      ASSERT_EQ(TextOf(back.text, back.length), "line " + std::to_string(k));
+    LINE_RECORD back{};
+    ST_GET_FIRST_LN(seg, back);
+    for (int32_t k = 2; k <= stored; ++k) {
+      ST_GET_LN(back);
+      ASSERT_EQ(back.line_id, k + 70000);
     }
+    EXPECT_THROW(ST_PUT_LN(Line("more", 1), seg), StopRun);
+    ST_FLUSH();
+    EXPECT_EQ(fs::exists(kStore), !in_memory);
   }
-  LINE_RECORD back{};
-  ST_GET_FIRST_LN(seg, back);
-  for (int32_t k = 2; k <= stored; ++k) {
-    ST_GET_LN(back);
-    ASSERT_EQ(back.line_id, k + 70000);
-  }
+  // A store in a file again, after one in memory.
+  ST_DONE();
+  ST_INIT();
+  ST_SEGMENT seg;
+  ST_PUT_SEG(Line("x", 1), seg);
+  for (int i = 2; i <= 600; ++i) ST_PUT_LN(Line("x", i), seg);
+  ST_FLUSH();
+  EXPECT_EQ(StoreSize(), 140u * 601);
 }
 
 TEST_F(SegmentStoreTest, SegmentsTraceBackToTheirSource) {

@@ -154,18 +154,23 @@ bool FT_END_OF_SOURCE() {
   return c == TextFile::kEndOfFile || c == kCtrlZ;
 }
 
+size_t FT_LEADING_BLANKS(std::string_view line) {
+  size_t p = 0;
+  while (p + 1 < line.size() && IsBlank(line[p])) ++p;
+  return p;
+}
+
 void FT_READ_LN(SOURCE_LINE& source) {
   bool cut = false;
   const std::string_view raw = ReadSourceLine(cut);
   const size_t n = raw.size();
-  // The leading blanks (all but a last character) become the indentation.
+  // The leading blanks become the indentation.
   int16_t indent = 0;
-  size_t p = 0;  // the first character kept
+  const size_t p = FT_LEADING_BLANKS(raw);  // the first character kept
   bool blanks_only = true;
-  while (p + 1 < n && IsBlank(raw[p])) {
-    indent = static_cast<int16_t>(indent + (raw[p] == kTab ? 8 - indent % 8 : 1));
-    blanks_only = blanks_only && raw[p] == ' ';
-    ++p;
+  for (size_t k = 0; k < p; ++k) {
+    indent = static_cast<int16_t>(indent + (raw[k] == kTab ? 8 - indent % 8 : 1));
+    blanks_only = blanks_only && raw[k] == ' ';
   }
   source.lead = blanks_only ? std::string_view() : raw.substr(0, p);
   size_t length = n - p;

@@ -69,6 +69,9 @@ struct SOURCE_LINE {
   std::string_view lead;  // the leading whitespace when it holds more than blanks
 };
 void FT_READ_LN(SOURCE_LINE& source);
+// The bytes of leading blanks that a line's record does not keep (all but a
+// last character; tabs and other control characters are blanks too).
+size_t FT_LEADING_BLANKS(std::string_view line);
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line);
 // True when `line` is the line FT_GET_LN read last and its source line was
 // cut: a character other than a blank stood beyond its first 132, which
