@@ -1,10 +1,12 @@
 #include "engine/text/replacing_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -60,6 +62,32 @@ TEST(ReplacingFileTest, AbandonedTemporariesAreRemovedHeldOnesStay) {
   EXPECT_EQ(dir.Read("n.out"), "new\n");
 }
 
+// Runs `test` in a child process as the user nobody, which gets `dir` and
+// everything in it, keeping each entry's rights: 0 when `test` held, 1 when
+// not, 77 when the child could not become nobody or reach `dir`.
+int AsUnprivileged(const std::filesystem::path& dir, const std::function<bool()>& test) {
+  namespace fs = std::filesystem;
+  constexpr uid_t kNobody = 65534;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int failed = ::lchown(dir.c_str(), kNobody, kNobody);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
+      failed |= ::lchown(entry.path().c_str(), kNobody, kNobody);
+    }
+    if (failed != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0 ||
+        ::access(dir.c_str(), W_OK | X_OK) != 0) {
+      ::_exit(77);
+    }
+    ::_exit(test() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  if (WEXITSTATUS(status) == 77) {
+    ADD_FAILURE() << "could not run as the user nobody in " << dir;
+  }
+  return WEXITSTATUS(status);
+}
+
 // A module path that is a symbolic link keeps its link: the file at its end
 // is written, created when the link dangles, as a shell's redirection does.
 TEST(ReplacingFileTest, LinksAreWrittenThrough) {
@@ -97,21 +125,32 @@ TEST(ReplacingFileTest, LinksAreWrittenThrough) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.read_only != nullptr && ::geteuid() == 0) continue;  // rights do not hold root back
     TempDir dir;
     for (const auto& [name, bytes] : c.files) dir.Write(name, bytes);
     for (const auto& [link, target] : c.links) fs::create_symlink(target, dir / link);
     if (c.read_only != nullptr)
       fs::permissions(dir / c.read_only, fs::perms::owner_all ^ fs::perms::owner_write);
-    ReplacingFile file;
-    EXPECT_EQ(file.Open(dir / "m.out"), c.code);
-    if (c.code == 0) {
-      file.File().Write("new\n");
-      EXPECT_EQ(file.Commit(), 0);
-    }
-    EXPECT_TRUE(fs::is_symlink(dir / "m.out")) << "the link stays";
-    if (c.written != nullptr) {
-      EXPECT_EQ(dir.Read(c.written), "new\n");
+    if (c.read_only != nullptr && ::geteuid() == 0) {
+      // Rights do not hold root back: the case runs as the user nobody.
+      EXPECT_EQ(AsUnprivileged(dir.path(),
+                               [&] {
+                                 ReplacingFile file;
+                                 return file.Open(dir / "m.out") == c.code &&
+                                        fs::is_symlink(dir / "m.out") &&
+                                        !fs::exists(dir / "ro/real.out");
+                               }),
+                0);
+    } else {
+      ReplacingFile file;
+      EXPECT_EQ(file.Open(dir / "m.out"), c.code);
+      if (c.code == 0) {
+        file.File().Write("new\n");
+        EXPECT_EQ(file.Commit(), 0);
+      }
+      EXPECT_TRUE(fs::is_symlink(dir / "m.out")) << "the link stays";
+      if (c.written != nullptr) {
+        EXPECT_EQ(dir.Read(c.written), "new\n");
+      }
     }
     if (c.read_only != nullptr) fs::permissions(dir / c.read_only, fs::perms::owner_all);
   }
