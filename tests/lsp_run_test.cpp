@@ -600,26 +600,27 @@ TEST(LspRunTest, CompletesNamesAndOptionKeywordsInCommandLines) {
   struct Case {
     int line;
     int character;
-    std::string label;  // one of the items; empty: no item
+    std::string label;   // one of the items; empty: no item
+    std::string detail;  // that item's detail; empty: none
   };
   const Case cases[] = {
-      {20, 6, "Print the table"},  // in a command line's name
-      {18, 19, "MULTIPLE"},        // after the option marker
-      {22, 3, ""},                 // a code line
+      {20, 6, "Print the table", ""},                        // in a command line's name
+      {18, 19, "MULTIPLE", "the slot takes several stubs"},  // after the option marker
+      {22, 3, "", ""},                                       // a code line
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     const json result = client.Call(
         "textDocument/completion", client.Position("fibonacci.txt", c.line, c.character))["result"];
-    std::vector<std::string> labels;
-    if (result.is_object()) {
-      for (const json& item : result["items"]) labels.push_back(item["label"]);
-    }
+    const json items = result.is_object() ? result["items"] : json::array();
     if (c.label.empty()) {
-      EXPECT_TRUE(labels.empty());
-    } else {
-      EXPECT_NE(std::find(labels.begin(), labels.end(), c.label), labels.end());
+      EXPECT_TRUE(items.empty());
+      continue;
     }
+    const auto item = std::find_if(items.begin(), items.end(),
+                                   [&](const json& i) { return i["label"] == c.label; });
+    ASSERT_NE(item, items.end());
+    EXPECT_EQ(item->value("detail", ""), c.detail);
   }
   EXPECT_EQ(client.Finish(), 0);
 }

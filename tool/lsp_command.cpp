@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "engine/scan/name_spelling.h"
-#include "engine/scan/option_scanner.h"
+#include "engine/scan/option_table.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/utf8_text.h"
 #include "settings/arguments.h"
@@ -670,8 +670,8 @@ json Server::Completion(const json& params) {
     return items;
   }
   if (before.find(project_->settings().OPTION_MARKER, start + opener.size()) != std::string::npos) {
-    for (const std::string_view keyword : OptionKeywords()) {
-      items.push_back(json{{"label", keyword}, {"kind", 14}});
+    for (const OptionKeyword& keyword : kOptionKeywords) {
+      items.push_back(json{{"label", keyword.name}, {"kind", 14}, {"detail", keyword.help}});
     }
   } else {
     for (const ProjectName& name : project_->names()) {

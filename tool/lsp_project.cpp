@@ -7,6 +7,7 @@
 
 #include "engine/generate/stub_expander.h"
 #include "engine/scan/name_spelling.h"
+#include "engine/scan/option_table.h"
 #include "engine/text/segment_store.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/generate/source_map_file.h"
+#include "engine/scan/option_table.h"
 #include "settings/arguments.h"
 #include "tool/analysed_run.h"
 #include "tool/tool_command.h"
@@ -16,7 +17,7 @@ namespace {
 
 struct StubLine {
   LineOrigin where;
-  std::string options;
+  OPTIONS options;
   bool used;  // in the final twin order
 };
 
@@ -25,17 +26,29 @@ std::vector<StubLine> StubLines(const RunView& view, const NameView& name) {
   std::vector<StubLine> lines;
   for (const STUB* stub : name.chain) {
     const STUB* original = view.Original(stub);
-    lines.push_back(
-        StubLine{OriginOfSegment(original->command), OptionsText(original->options), true});
+    lines.push_back(StubLine{OriginOfSegment(original->command), original->options, true});
   }
   for (const STUB* stub : name.documents) {
     const bool in_chain = std::any_of(name.chain.begin(), name.chain.end(),
                                       [&](const STUB* s) { return view.Original(s) == stub; });
     if (!in_chain) {
-      lines.push_back(StubLine{OriginOfSegment(stub->command), OptionsText(stub->options), false});
+      lines.push_back(StubLine{OriginOfSegment(stub->command), stub->options, false});
     }
   }
   return lines;
+}
+
+// {"FILE": "x", "QUICK": true}: the options set on a record, in the order
+// their text gives them; a flag is true, a valued keyword has its value.
+std::string OptionsJson(const OPTIONS& o) {
+  std::string json = "{";
+  ForEachSetOption(o, [&](const OptionKeyword& keyword) {
+    if (json.size() > 1) json += ", ";
+    json += JsonString(keyword.name);
+    json += ": ";
+    json += keyword.flag != nullptr ? "true" : JsonString(SP_VIEW(o.*keyword.field));
+  });
+  return json + "}";
 }
 
 std::string ModuleName(const RunView& view, size_t m) {
@@ -49,9 +62,9 @@ void PrintText(const RunView& view) {
     if (stubs.empty()) std::cout << " none";
     std::cout << "\n";
     for (const StubLine& s : stubs) {
+      const std::string options = OptionsText(s.options);
       std::cout << "    " << s.where.file << ":" << s.where.line
-                << (s.options.empty() ? "" : " " + s.options) << (s.used ? "" : " (not used)")
-                << "\n";
+                << (options.empty() ? "" : " " + options) << (s.used ? "" : " (not used)") << "\n";
     }
     std::cout << "  slots:" << (name.slots.empty() ? " none" : "") << "\n";
     for (const SlotUse& use : name.slots) {
@@ -71,7 +84,7 @@ void PrintText(const RunView& view) {
 }
 
 void PrintJson(const RunView& view) {
-  std::cout << "{\n  \"version\": 1,\n  \"names\": [";
+  std::cout << "{\n  \"version\": 2,\n  \"names\": [";
   for (size_t n = 0; n < view.names.size(); ++n) {
     const NameView& name = view.names[n];
     std::cout << (n == 0 ? "\n" : ",\n") << "    {\"name\": " << JsonString(name.spelling)
@@ -80,7 +93,7 @@ void PrintJson(const RunView& view) {
     for (size_t i = 0; i < stubs.size(); ++i) {
       std::cout << (i == 0 ? "" : ", ") << "{\"file\": " << JsonString(stubs[i].where.file)
                 << ", \"line\": " << stubs[i].where.line
-                << ", \"options\": " << JsonString(stubs[i].options)
+                << ", \"options\": " << OptionsJson(stubs[i].options)
                 << ", \"used\": " << (stubs[i].used ? "true" : "false") << "}";
     }
     std::cout << "],\n     \"slots\": [";
@@ -88,7 +101,7 @@ void PrintJson(const RunView& view) {
       const LineOrigin where = OriginOfSegment(name.slots[i].slot->command);
       std::cout << (i == 0 ? "" : ", ") << "{\"file\": " << JsonString(where.file)
                 << ", \"line\": " << where.line
-                << ", \"options\": " << JsonString(view.SlotOptionsText(*name.slots[i].slot))
+                << ", \"options\": " << OptionsJson(view.SlotOptions(*name.slots[i].slot))
                 << ", \"in\": " << JsonString(SpellingOf(*name.slots[i].owner, *view.settings))
                 << "}";
     }
@@ -142,10 +155,12 @@ const ToolCommand kXrefCommand = {
     "the stub they stand in; and the modules whose expansion reaches it.\n"
     "\n"
     "  --settings FILE  read FILE instead of NORK.INI\n"
-    "  --json           write the same as JSON: {\"version\": 1, \"names\": [{\"name\",\n"
+    "  --json           write the same as JSON: {\"version\": 2, \"names\": [{\"name\",\n"
     "                   \"reduced\", \"stubs\": [{\"file\", \"line\", \"options\", \"used\"}],\n"
     "                   \"slots\": [{\"file\", \"line\", \"options\", \"in\"}],\n"
-    "                   \"modules\": [{\"module\", \"selected\"}]}]}\n"
+    "                   \"modules\": [{\"module\", \"selected\"}]}]}; \"options\" is\n"
+    "                   an object: {\"FILE\": \"name\", \"QUICK\": true, ...}, a flag\n"
+    "                   true, a keyword with a value its value\n"
     "\n"
     "Exit status: 0, or 2 when the settings file or a document cannot be read.\n",
     RunXref,

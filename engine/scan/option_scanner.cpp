@@ -5,36 +5,24 @@
 
 #include "engine/diag/diagnostic_tags.h"
 #include "engine/diag/diagnostics.h"
+#include "engine/scan/option_table.h"
 #include "engine/text/source_file_table.h"
 #include "engine/text/string_package.h"
 
 namespace nork {
 namespace {
 
-constexpr int kKeywordCount = 12;
+// A row of the keyword table, or kNone.
+using Keyword = int;
+constexpr Keyword kNone = -1;
+constexpr Keyword kComment = OptionIndex("COMMENT");
+static_assert(kComment != kNone);
 
-// The order decides which keyword an abbreviation selects.
-enum Keyword : int {
-  kNone = -1,
-  kQuick,
-  kMultiple,
-  kOptional,
-  kFile,
-  kIndent,
-  kComment,
-  kOverrule,
-  kLeader,
-  kTrailer,
-  kSeparator,
-  kDefault,
-  kLinenumber,
-};
+constexpr const OptionKeyword& Row(Keyword k) {
+  return kOptionKeywords[static_cast<size_t>(k)];
+}
 
-constexpr std::array<std::string_view, kKeywordCount> kKeywordNames = {
-    "QUICK",    "MULTIPLE", "OPTIONAL", "FILE",      "INDENT",  "COMMENT",
-    "OVERRULE", "LEADER",   "TRAILER",  "SEPARATOR", "DEFAULT", "LINENUMBER"};
-
-std::array<KEYWORD, kKeywordCount> g_keyword_table;
+std::array<KEYWORD, kOptionKeywordCount> g_keyword_table;
 std::array<bool, 256> g_word_chars{};
 std::array<TEXT_LINE, 3> g_language_names;
 OPTIONS g_default_options;
@@ -63,45 +51,19 @@ Keyword FindKeyword(const KEYWORD& word, int& count) {
   count = 0;
   Keyword found = kNone;
   if (n == kKeywordWidth) return found;
-  for (int j = 0; j < kKeywordCount; ++j) {
+  for (int j = 0; j < kOptionKeywordCount; ++j) {
     bool match = true;
     for (int i = 0; i < n && match; ++i) {
       match = UP_CASE(g_keyword_table[j][i]) == UP_CASE(word[i]);
     }
     if (!match) continue;
-    if (++count == 1) found = static_cast<Keyword>(j);
+    if (++count == 1) found = j;
   }
   return found;
 }
 
-bool* FlagOf(OPTIONS& o, Keyword k) {
-  switch (k) {
-    case kQuick:
-      return &o.QUICK_FLAG;
-    case kMultiple:
-      return &o.MULTIPLE_FLAG;
-    case kOptional:
-      return &o.OPTIONAL_FLAG;
-    case kOverrule:
-      return &o.OVERRULE_FLAG;
-    case kLeader:
-      return &o.LEADER_FLAG;
-    case kTrailer:
-      return &o.TRAILER_FLAG;
-    case kSeparator:
-      return &o.SEPARATOR_FLAG;
-    case kDefault:
-      return &o.DEFAULT_FLAG;
-    case kLinenumber:
-      return &o.LINENUMBER_FLAG;
-    default:
-      return nullptr;
-  }
-}
-
 SP_STRING& FieldOf(OPTIONS& o, Keyword k) {
-  if (k == kFile) return o.FILE_NAME;
-  return k == kIndent ? o.INDENT_VALUE : o.COMMENT_VALUE;
+  return o.*Row(k).field;
 }
 
 bool IsLanguageName(const TEXT_LINE& value) {
@@ -198,7 +160,7 @@ void OptionScan::ReadLine() {
 
 void OptionScan::ReadOption() {
   if (pending_ != kNone) {
-    Report(kError, tags::kOptionWithoutValue, kKeywordNames[pending_]);
+    Report(kError, tags::kOptionWithoutValue, Row(pending_).name);
     pending_ = kNone;
   }
   ++pos_;
@@ -215,15 +177,15 @@ void OptionScan::ReadOption() {
     SkipToMarker();
     return;
   }
-  if (bool* flag = FlagOf(options_, k)) {
-    *flag = true;
+  if (const auto flag = Row(k).flag) {
+    options_.*flag = true;
     return;
   }
   // A valued keyword given again starts its value afresh.
   SP_INIT_STR(FieldOf(options_, k));
   pending_ = k;
   on_keyword_line_ = true;
-  if (k == kFile) {
+  if (Row(k).value == OptionValue::kQuoted) {
     while (pos_ < stop_ && !IsWord(At(pos_))) ++pos_;  // markers too
     if (pos_ >= stop_) return;
     if (At(pos_) == '"') {
@@ -238,7 +200,7 @@ void OptionScan::ReadOption() {
 }
 
 void OptionScan::ReadValue() {
-  if (pending_ != kFile) {
+  if (Row(pending_).value != OptionValue::kQuoted) {
     ReadWordValue();
   } else if (At(pos_) == '"') {
     ReadFileName();
@@ -250,29 +212,30 @@ void OptionScan::ReadValue() {
 // FILE followed by a word that does not begin with a double quote.
 void OptionScan::RejectFileWord() {
   TEXT_LINE held;
-  SP_EXTR_STR(options_.FILE_NAME, held);
+  SP_EXTR_STR(FieldOf(options_, pending_), held);
   Report(kError, on_keyword_line_ ? tags::kFileNameUnquoted : tags::kFollowingFileNameUnquoted,
          TextOf(held));
-  Drop(kFile);
+  Drop(pending_);
   SkipToMarker();
 }
 
 void OptionScan::ReadFileName() {
+  SP_STRING& name = FieldOf(options_, pending_);
   ++pos_;
   std::string read;
   while (pos_ < stop_ && At(pos_) != '"') {
-    SP_ADD_CHAR(At(pos_), options_.FILE_NAME);
+    SP_ADD_CHAR(At(pos_), name);
     read += At(pos_);
     ++pos_;
   }
   if (pos_ >= stop_) {
     Report(kError, on_keyword_line_ ? tags::kFileNameUnclosed : tags::kFollowingFileNameUnclosed,
            read);
-    Drop(kFile);
+    Drop(pending_);
     return;
   }
   ++pos_;
-  if (!SP_EMPTY_STR(options_.FILE_NAME)) pending_ = kNone;  // "" is no value
+  if (!SP_EMPTY_STR(name)) pending_ = kNone;  // "" is no value
 }
 
 void OptionScan::ReadWordValue() {
@@ -302,24 +265,18 @@ void OptionScan::ReadWordValue() {
 }
 
 void OptionScan::Finish(int16_t kind) {
-  if (pending_ != kNone) Report(kError, tags::kValueMissingAtEnd, kKeywordNames[pending_]);
+  if (pending_ != kNone) Report(kError, tags::kValueMissingAtEnd, Row(pending_).name);
   OPTIONS& o = options_;
-  if (kind == kSlotHeaderOptions || kind == kSlotCodeOptions) {
-    for (Keyword k : {kQuick, kFile, kOverrule, kLeader, kTrailer, kSeparator, kDefault}) {
-      bool* flag = FlagOf(o, k);
-      if (flag != nullptr ? !*flag : SP_EMPTY_STR(o.FILE_NAME)) continue;
-      if (flag != nullptr) {
-        *flag = false;
+  const bool slot = kind == kSlotHeaderOptions || kind == kSlotCodeOptions;
+  if (slot || kind == kStubOptions) {
+    for (const OptionKeyword& row : kOptionKeywords) {
+      if (AllowedOn(row, slot) || !IsOptionSet(o, row)) continue;
+      if (row.flag != nullptr) {
+        o.*row.flag = false;
       } else {
-        SP_INIT_STR(o.FILE_NAME);
+        SP_INIT_STR(o.*row.field);
       }
-      Report(kError, tags::kStubOptionOnSlot, kKeywordNames[k]);
-    }
-  } else if (kind == kStubOptions) {
-    for (Keyword k : {kMultiple, kOptional}) {
-      if (!*FlagOf(o, k)) continue;
-      *FlagOf(o, k) = false;
-      Report(kError, tags::kSlotOptionOnStub, kKeywordNames[k]);
+      Report(kError, slot ? tags::kStubOptionOnSlot : tags::kSlotOptionOnStub, row.name);
     }
   }
   const int roles = !SP_EMPTY_STR(o.FILE_NAME) + o.DEFAULT_FLAG + o.LEADER_FLAG + o.SEPARATOR_FLAG +
@@ -332,12 +289,8 @@ void OptionScan::Finish(int16_t kind) {
 
 }  // namespace
 
-std::vector<std::string_view> OptionKeywords() {
-  return std::vector<std::string_view>(kKeywordNames.begin(), kKeywordNames.end());
-}
-
 void SCAN_OPTIONS_INIT() {
-  for (int j = 0; j < kKeywordCount; ++j) g_keyword_table[j] = MakeKeyword(kKeywordNames[j]);
+  for (int j = 0; j < kOptionKeywordCount; ++j) g_keyword_table[j] = MakeKeyword(Row(j).name);
   g_word_chars.fill(false);
   g_word_chars['"'] = true;
   for (char c = '0'; c <= '9'; ++c) g_word_chars[static_cast<unsigned char>(c)] = true;

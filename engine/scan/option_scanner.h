@@ -30,9 +30,6 @@ void SCAN_OPTIONS_INIT();
 // options becomes the default record, then what command's lines give.
 void SCAN_OPTIONS(OPTIONS& options, ST_SEGMENT command, const SETTINGS& settings, int16_t kind);
 
-// The option keywords in full, as the table lists them (for completion).
-std::vector<std::string_view> OptionKeywords();
-
 // result 0: exactly one keyword begins with word, which becomes that keyword;
 // -1: several do; 1: none does (a word of 15 characters matches nothing).
 void LOOKUP_KEYWORD(KEYWORD& word, int16_t& result);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scan/option_table.h"
 #include "engine/scan/scan_test_support.h"
 
 namespace nork {
@@ -179,6 +180,84 @@ TEST_F(OptionScannerTest, LookupKeyword) {
     LOOKUP_KEYWORD(word, result);
     EXPECT_EQ(result, c.result) << c.word;
     EXPECT_EQ(std::string(word.data(), word.size()).substr(0, std::strlen(c.after)), c.after);
+  }
+}
+
+// Each row of the keyword table sets its own field of the record, and the
+// options are written back by name, FILE first and the valued words last.
+TEST_F(OptionScannerTest, EachKeywordSetsItsFieldAndIsWrittenBack) {
+  struct Case {
+    std::string_view name;
+    const char* value;     // for a valued keyword
+    const char* text;      // OptionsText
+    const char* describe;  // the fields set
+  };
+  const Case cases[] = {
+      {"QUICK", "", "QUICK", "QUICK"},
+      {"MULTIPLE", "", "MULTIPLE", "MULTIPLE"},
+      {"OPTIONAL", "", "OPTIONAL", "OPTIONAL"},
+      {"FILE", "a b.pas", "FILE \"a b.pas\"", "FILE=a b.pas"},
+      {"INDENT", "ON", "INDENT ON", "INDENT=ON"},
+      {"COMMENT", "OFF", "COMMENT OFF", "COMMENT=OFF"},
+      {"OVERRULE", "", "OVERRULE", "OVERRULE"},
+      {"LEADER", "", "LEADER", "LEADER"},
+      {"TRAILER", "", "TRAILER", "TRAILER"},
+      {"SEPARATOR", "", "SEPARATOR", "SEPARATOR"},
+      {"DEFAULT", "", "DEFAULT", "DEFAULT"},
+      {"LINENUMBER", "", "LINENUMBER", "LINENUMBER"},
+  };
+  ASSERT_EQ(std::size(cases), kOptionKeywords.size());
+  OPTIONS all = DefaultOptions();
+  auto set = [](OPTIONS& o, const OptionKeyword& keyword, std::string_view value) {
+    if (keyword.flag != nullptr) {
+      o.*keyword.flag = true;
+    } else {
+      for (const char c : value) SP_ADD_CHAR(c, o.*keyword.field);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int row = OptionIndex(c.name);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(kOptionKeywords[row].value == OptionValue::kFlag, *c.value == '\0');
+    EXPECT_FALSE(kOptionKeywords[row].help.empty());
+    OPTIONS o = DefaultOptions();
+    set(o, kOptionKeywords[row], c.value);
+    set(all, kOptionKeywords[row], c.value);
+    EXPECT_EQ(OptionsText(o), c.text);
+    EXPECT_EQ(DescribeOptions(o), c.describe);
+  }
+  EXPECT_EQ(OptionsText(all),
+            "FILE \"a b.pas\" QUICK MULTIPLE OPTIONAL OVERRULE LEADER TRAILER SEPARATOR DEFAULT "
+            "LINENUMBER INDENT ON COMMENT OFF");
+}
+
+// What OptionsText writes, each keyword behind a marker, scans back to the
+// same record, on a stub and on a slot.
+TEST_F(OptionScannerTest, WrittenOptionsScanBack) {
+  struct Case {
+    std::string_view text;
+    int16_t kind;
+  };
+  const Case cases[] = {
+      {"FILE \"My File.pas\" QUICK OVERRULE LINENUMBER INDENT OFF COMMENT ON", kStubOptions},
+      {"SEPARATOR INDENT ONCE", kStubOptions},
+      {"MULTIPLE OPTIONAL LINENUMBER INDENT ON COMMENT OFF", kSlotCodeOptions},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Restart();
+    std::string command = "(*** S";
+    for (size_t at = 0; at < c.text.size();) {
+      const size_t end = std::min(c.text.find(' ', at), c.text.size());
+      const std::string_view word = c.text.substr(at, end - at);
+      command += OptionIndex(word) >= 0 ? " #" : " ";
+      command += word;
+      at = end + 1;
+    }
+    const OPTIONS options = ScanCommand({command + " ***)"}, c.kind);
+    EXPECT_TRUE(Diagnostics().empty());
+    EXPECT_EQ(OptionsText(options), c.text);
   }
 }
 

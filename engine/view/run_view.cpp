@@ -8,6 +8,7 @@
 #include "engine/generate/module_generator.h"
 #include "engine/scan/line_recognizer.h"
 #include "engine/scan/name_spelling.h"
+#include "engine/scan/option_table.h"
 
 namespace nork {
 namespace {
@@ -73,31 +74,14 @@ const SLOT* EndRecord(const STUB& stub, const SETTINGS& settings) {
   return BeginsWithEndString(SP_VIEW(last->name), settings) ? last : nullptr;
 }
 
-std::string OptionsText(const OPTIONS& o) {
-  std::string text;
-  auto add = [&text](std::string_view word) {
-    if (!text.empty()) text += ' ';
-    text += word;
-  };
-  if (!SP_EMPTY_STR(o.FILE_NAME)) add("FILE \"" + std::string(SP_VIEW(o.FILE_NAME)) + "\"");
-  if (o.QUICK_FLAG) add("QUICK");
-  if (o.MULTIPLE_FLAG) add("MULTIPLE");
-  if (o.OPTIONAL_FLAG) add("OPTIONAL");
-  if (o.OVERRULE_FLAG) add("OVERRULE");
-  if (o.LEADER_FLAG) add("LEADER");
-  if (o.TRAILER_FLAG) add("TRAILER");
-  if (o.SEPARATOR_FLAG) add("SEPARATOR");
-  if (o.DEFAULT_FLAG) add("DEFAULT");
-  if (o.LINENUMBER_FLAG) add("LINENUMBER");
-  if (!SP_EMPTY_STR(o.INDENT_VALUE)) add("INDENT " + std::string(SP_VIEW(o.INDENT_VALUE)));
-  if (!SP_EMPTY_STR(o.COMMENT_VALUE)) add("COMMENT " + std::string(SP_VIEW(o.COMMENT_VALUE)));
-  return text;
+OPTIONS RunView::SlotOptions(const SLOT& slot) const {
+  OPTIONS written = slot.options;
+  if (multiple_added.contains(&slot)) written.MULTIPLE_FLAG = false;
+  return written;
 }
 
 std::string RunView::SlotOptionsText(const SLOT& slot) const {
-  OPTIONS written = slot.options;
-  if (multiple_added.contains(&slot)) written.MULTIPLE_FLAG = false;
-  return OptionsText(written);
+  return OptionsText(SlotOptions(slot));
 }
 
 RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTINGS& settings) {

@@ -57,6 +57,7 @@ struct RunView {
   // Slots that the analyser gave MULTIPLE when it reported them.
   std::unordered_set<const SLOT*> multiple_added;
   // The options of a slot as its command line wrote them.
+  OPTIONS SlotOptions(const SLOT& slot) const;
   std::string SlotOptionsText(const SLOT& slot) const;
 };
 
@@ -66,8 +67,6 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
 // The spelling of a stub's or a slot's name.
 std::string SpellingOf(const STUB& stub, const SETTINGS& settings);
 std::string SpellingOf(const SLOT& slot, const SETTINGS& settings);
-// "FILE "x" QUICK ..." : the options set on a record, as written.
-std::string OptionsText(const OPTIONS& options);
 // The END record that closes a stub's slot list, or nullptr.
 const SLOT* EndRecord(const STUB& stub, const SETTINGS& settings);
 
