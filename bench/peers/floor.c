@@ -11,7 +11,8 @@
  * lines are code lines or slots, "(*** NAME [#MULTIPLE] ***)" after some
  * blanks; the main stub names its module with #FILE "NAME". The pieces of a
  * name are joined in document order, and a slot's expansion is shifted right
- * by the slot's column, which adds up down the tree. */
+ * by the slot's column, which adds up down the tree. A module file that
+ * already holds the module is left as it is. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -104,6 +105,29 @@ static void expand(int name, int indent, int depth) {
   }
 }
 
+/* Whether the file at path holds exactly the module: a module that did not
+ * change is left alone, as NORK_2 leaves it. */
+static int same_as_file(const char* path) {
+  FILE* file = fopen(path, "rb");
+  if (!file) return 0;
+  int same = 0;
+  if (fseek(file, 0, SEEK_END) == 0 && ftell(file) == (long)out_length) {
+    char* old = malloc(out_length + 1);
+    rewind(file);
+    same =
+        old && fread(old, 1, out_length, file) == out_length && memcmp(old, out, out_length) == 0;
+    free(old);
+  }
+  fclose(file);
+  return same;
+}
+
+static void write_file(const char* path) {
+  FILE* file = fopen(path, "wb");
+  if (!file || fwrite(out, 1, out_length, file) != out_length || fclose(file) != 0)
+    fail("cannot write the module");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     fprintf(stderr, "usage: floor DOCUMENT\n");
@@ -160,8 +184,6 @@ int main(int argc, char** argv) {
   if (module_length >= (int)sizeof path) fail("module name too long");
   memcpy(path, module, (size_t)module_length);
   path[module_length] = '\0';
-  FILE* file = fopen(path, "wb");
-  if (!file || fwrite(out, 1, out_length, file) != out_length || fclose(file) != 0)
-    fail("cannot write the module");
+  if (!same_as_file(path)) write_file(path);
   return 0;
 }

@@ -9,9 +9,9 @@
 # floor (bench/floor); RUNS defaults to 60 timed runs of each command.
 #
 # For 8,000 and 28,000 lines make_documents.py writes a document, and the floor's module must
-# equal NORK_2's. The commands run in turn, one run of each in every round after 5 rounds not
-# counted, so a drift of the machine's speed touches them all alike; each is timed from its
-# start to its exit with its output thrown away:
+# equal NORK_2's. The commands of both sizes run in turn, one run of each in every round after 5
+# rounds not counted, so a drift of the machine's speed touches them all alike; each is timed
+# from its start to its exit with its output thrown away:
 #   floor      floor ../doc.txt
 #   plain      NORK_2
 #   run        NORK_2 --map --locations --deps d.mk --strict (the options of nork run), with
@@ -54,7 +54,7 @@ def run(command, cwd):
     return elapsed
 
 
-median = {}
+commands = {}
 for lines in (8000, 28000):
     top = work / str(lines)
     subprocess.run([sys.executable, generator, str(lines), str(top)], check=True)
@@ -62,26 +62,26 @@ for lines in (8000, 28000):
     for name in ("floor", "run"):
         (top / name).mkdir()
     shutil.copy(nork_dir / "NORK.INI", top / "run")
-    commands = {
-        "floor": ([floor, "../doc.txt"], top / "floor"),
-        "plain": ([nork2], nork_dir),
-        "run": ([nork2] + run_options, top / "run"),
-    }
+    commands[("floor", lines)] = ([floor, "../doc.txt"], top / "floor")
+    commands[("plain", lines)] = ([nork2], nork_dir)
+    commands[("run", lines)] = ([nork2] + run_options, top / "run")
     if lines == 28000:
         for tool in ("check", "xref", "graph"):
-            commands[tool] = ([nork, tool], nork_dir)
-    for command, cwd in commands.values():
-        run(command, cwd)  # the run's map is present from here on
-    if (top / "floor" / "out.txt").read_bytes() != (nork_dir / "out.txt").read_bytes():
+            commands[(tool, lines)] = ([nork, tool], nork_dir)
+for command, cwd in commands.values():
+    run(command, cwd)  # the run's map is present from here on
+for lines in (8000, 28000):
+    top = work / str(lines)
+    if (top / "floor" / "out.txt").read_bytes() != (top / "nork" / "out.txt").read_bytes():
         sys.exit(f"{lines} lines: the floor's module differs from NORK_2's; see {top}")
-    times = {name: [] for name in commands}
-    for round in range(5 + runs):
-        for name, (command, cwd) in commands.items():
-            elapsed = run(command, cwd)
-            if round >= 5:
-                times[name].append(elapsed)
-    for name, values in times.items():
-        median[(name, lines)] = statistics.median(values) * 1000
+
+times = {key: [] for key in commands}
+for round in range(5 + runs):
+    for key, (command, cwd) in commands.items():
+        elapsed = run(command, cwd)
+        if round >= 5:
+            times[key].append(elapsed)
+median = {key: statistics.median(values) * 1000 for key, values in times.items()}
 
 print("median wall time (ms)")
 print(f"{'lines':>8}" + "".join(f"{n:>9}" for n in ("floor", "plain", "run", "check", "xref",
