@@ -6,7 +6,7 @@
 #
 # BUILD is an optimised build directory (default build-release: Release, with the default
 # NORK_OPTIMISE_ENGINE=ON and NORK_STATIC_ENGINE=ON) that holds NORK_2, nork, nork-tool and
-# floor (bench/floor); RUNS defaults to 60 timed runs of each command.
+# floor (bench/floor); RUNS defaults to 100 timed runs of each command.
 #
 # For 8,000 and 28,000 lines make_documents.py writes a document, and the floor's module must
 # equal NORK_2's. The commands of both sizes run in turn, one run of each in every round after 5
@@ -25,7 +25,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$repo/build-release}" && pwd)
-runs=${2:-60}
+runs=${2:-100}
 for program in NORK_2 nork nork-tool bench/floor; do
   [ -x "$build/$program" ] || { echo "no $program in $build: build it first" >&2; exit 1; }
 done
