@@ -50,8 +50,11 @@ int ListCommands() {
   return 0;
 }
 
+// In the words of the nork command, which hands every command it does not
+// run itself to nork-tool unchecked.
 int UnknownCommand(std::string_view name) {
-  std::cerr << "nork-tool: unknown command '" << name << "'\n";
+  std::cerr << "nork: unknown " << (name.starts_with('-') ? "option" : "command") << " '" << name
+            << "'; see nork --help\n";
   return 2;
 }
 
