@@ -26,14 +26,14 @@ void Collect(const Location& location) {
 }  // namespace
 
 AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program,
-                         DirectoryTurn turn)
+                         DirectoryTurn turn, AnalysisFor use)
     : setup_(true, Collect) {
-  Analyse(settings_file, program, turn);
+  Analyse(settings_file, program, turn, use);
   if (turn == DirectoryTurn::kWhileAnalysing) setup_.ReleaseTurn();
 }
 
 void AnalysedRun::Analyse(const std::string& settings_file, std::string_view program,
-                          DirectoryTurn turn) {
+                          DirectoryTurn turn, AnalysisFor use) {
   g_locations.clear();
   SetTerminal(&terminal_);
   if (!setup_.ReadSettings(settings_file, settings_, program)) {
@@ -44,7 +44,7 @@ void AnalysedRun::Analyse(const std::string& settings_file, std::string_view pro
     services_.emplace(turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory
                                                              : StorePlace::kFile);
     // Generate's map tells what each document held as read.
-    FT_KEEP_DIGESTS(true);
+    FT_KEEP_DIGESTS(use == AnalysisFor::kGeneration);
     SCAN_FILES(list_, settings_, settings_file);
     if (list_.first != nullptr) {
       ANALYSE(list_, &names_);

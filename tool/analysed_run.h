@@ -33,6 +33,11 @@ enum class DirectoryTurn {
   kWhileAnalysing,
 };
 
+// What an analysed run is for: generation (Generate, for nork stitch) needs
+// each document's digest as read, which costs a pass over every byte that
+// the other commands do without.
+enum class AnalysisFor { kViewing, kGeneration };
+
 class AnalysedRun {
  public:
   // Reads the settings file and runs scanning and analysis in the current
@@ -40,7 +45,8 @@ class AnalysedRun {
   // read; report() then tells why, a settings file that cannot be read in a
   // line that begins with `program` ("nork check").
   AnalysedRun(const std::string& settings_file, std::string_view program,
-              DirectoryTurn turn = DirectoryTurn::kWhileAlive);
+              DirectoryTurn turn = DirectoryTurn::kWhileAlive,
+              AnalysisFor use = AnalysisFor::kViewing);
   ~AnalysedRun();
   AnalysedRun(const AnalysedRun&) = delete;
   AnalysedRun& operator=(const AnalysedRun&) = delete;
@@ -58,14 +64,16 @@ class AnalysedRun {
   std::vector<std::string> documents() const;
   // Expands the modules that the settings select as a run writes them, but
   // into memory: `modules` maps each path to its bytes, `map` is the source
-  // map a run would write. Once per analysed run; false when the expansion
+  // map a run would write (its documents with their digests only for a run
+  // made for generation). Once per analysed run; false when the expansion
   // stopped, report() then tells why.
   // `options` as the run that wrote the modules had them.
   bool Generate(std::map<std::string, std::string>& modules, SourceMap& map,
                 const GenerateOptions& options = {});
 
  private:
-  void Analyse(const std::string& settings_file, std::string_view program, DirectoryTurn turn);
+  void Analyse(const std::string& settings_file, std::string_view program, DirectoryTurn turn,
+               AnalysisFor use);
 
   RunSetup setup_;
   std::ostringstream terminal_;

@@ -610,7 +610,7 @@ bool ParseOptions(const std::vector<std::string>& args, StitchOptions& options,
 // standard error when the documents cannot be read or the expansion stops.
 bool Expand(const std::string& settings, const SourceMap& stored,
             std::map<std::string, std::string>& modules, SourceMap& map) {
-  AnalysedRun run(settings, "nork stitch");
+  AnalysedRun run(settings, "nork stitch", DirectoryTurn::kWhileAlive, AnalysisFor::kGeneration);
   const GenerateOptions options{!stored.line_directives.empty(),
                                 stored.line_directives == "absolute", stored.keep_tabs};
   if (!run.ok() || !run.Generate(modules, map, options)) {
