@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,14 +97,17 @@ std::string FoldCase(std::string_view text) {
 void Spellings(const RunView& view, std::vector<Location>& out) {
   struct Seen {
     std::string spelling;
+    std::string folded;
     LineOrigin where;
   };
-  std::map<std::string, std::vector<Seen>> seen;  // reduced name -> spellings met
-  auto meet = [&](SP_STRING name, ST_SEGMENT command, const std::string& spelling) {
+  // Reduced name (its characters in the string space) -> spellings met.
+  std::unordered_map<std::string_view, std::vector<Seen>> seen;
+  auto meet = [&](SP_STRING name, ST_SEGMENT command, std::string spelling) {
     if (SP_EMPTY_STR(name) || ReducedName(spelling) != SP_VIEW(name)) return;
-    std::vector<Seen>& met = seen[std::string(SP_VIEW(name))];
+    std::vector<Seen>& met = seen[SP_VIEW(name)];
+    std::string folded = FoldCase(spelling);
     for (const Seen& s : met) {
-      if (FoldCase(s.spelling) == FoldCase(spelling)) return;
+      if (s.folded == folded) return;
     }
     const LineOrigin where = OriginOfSegment(command);
     if (!met.empty()) {
@@ -111,7 +115,7 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
                              Quote(spelling) + " and " + Quote(met.front().spelling) + " (" +
                                  Place(met.front().where) + ") are one name"});
     }
-    met.push_back(Seen{spelling, where});
+    met.push_back(Seen{std::move(spelling), std::move(folded), where});
   };
   for (const STUB* stub : view.stubs) {
     meet(stub->name, stub->command, SpellingOf(*stub, *view.settings));

@@ -38,11 +38,13 @@ void Reach(const RunView& view, const STUB* main_stub, size_t module,
   }
 }
 
-NameView& NameOf(std::map<std::string, NameView>& names, SP_STRING name) {
-  const std::string reduced(SP_VIEW(name));
-  NameView& view = names[reduced];
-  view.reduced = reduced;
-  return view;
+// Names are keyed by their characters in the string space, which stay for
+// the run; each name's record is made once.
+NameView& NameOf(std::map<std::string_view, NameView>& names, SP_STRING name) {
+  const std::string_view reduced = SP_VIEW(name);
+  const auto [place, fresh] = names.try_emplace(reduced);
+  if (fresh) place->second.reduced = reduced;
+  return place->second;
 }
 
 }  // namespace
@@ -114,7 +116,7 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
     }
   }
 
-  std::map<std::string, NameView> by_name;
+  std::map<std::string_view, NameView> by_name;
   for (const STUB* stub : view.stubs) {
     if (SP_EMPTY_STR(stub->name)) continue;
     NameView& name = NameOf(by_name, stub->name);
