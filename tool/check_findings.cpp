@@ -102,8 +102,9 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
   };
   // Reduced name (its characters in the string space) -> spellings met.
   std::unordered_map<std::string_view, std::vector<Seen>> seen;
+  // A spelling from SpellingOf always reduces to its name (NameSpelling).
   auto meet = [&](SP_STRING name, ST_SEGMENT command, std::string spelling) {
-    if (SP_EMPTY_STR(name) || ReducedName(spelling) != SP_VIEW(name)) return;
+    if (SP_EMPTY_STR(name)) return;
     std::vector<Seen>& met = seen[SP_VIEW(name)];
     std::string folded = FoldCase(spelling);
     for (const Seen& s : met) {
