@@ -113,14 +113,6 @@ std::string UpToComment(std::string_view value) {
 
 }  // namespace
 
-bool IsNameChar(char c) {
-  return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-char UP_CASE(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 void SET_DEFAULT_SETTINGS(SETTINGS& s) {
   s.LEFT_COMMENT = MakeTextLine("(**");
   s.RIGHT_COMMENT = MakeTextLine("**)");

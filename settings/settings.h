@@ -43,9 +43,13 @@ struct SETTINGS {
 };
 
 // Period, digits and letters: the characters of names and END strings.
-bool IsNameChar(char c);
+inline bool IsNameChar(char c) {
+  return c == '.' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 // a..z become A..Z; nothing else changes.
-char UP_CASE(char c);
+inline char UP_CASE(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Blanks everywhere, then the defaults; the two arrays are left as they are.
 void SET_DEFAULT_SETTINGS(SETTINGS& s);

@@ -37,9 +37,7 @@ inline bool BeginsWithEndString(std::string_view upper_name, const SETTINGS& set
   const std::string_view end = TextOf(settings.END_STRING);
   if (upper_name.size() < end.size()) return false;
   for (size_t j = 0; j < end.size(); ++j) {
-    const char c = end[j];
-    if (upper_name[j] != (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c))
-      return false;
+    if (upper_name[j] != UP_CASE(end[j])) return false;
   }
   return true;
 }

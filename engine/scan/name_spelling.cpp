@@ -44,6 +44,7 @@ std::string SpellingOf(const LINE_RECORD& line, const SETTINGS& settings) {
 
 std::string ReducedName(std::string_view text) {
   std::string name;
+  name.reserve(text.size());
   for (const char c : text) {
     if (IsNameChar(c)) name += UP_CASE(c);
   }
