@@ -67,7 +67,7 @@ void UnusedStubs(const RunView& view, std::vector<Location>& out) {
 void EndLines(const RunView& view, std::vector<Location>& out) {
   const std::string end_string = ReducedName(TextOf(view.settings->END_STRING));
   for (const STUB* stub : view.stubs) {
-    const SLOT* end = EndRecord(*stub, *view.settings);
+    const SLOT* end = EndRecord(*stub);
     if (end == nullptr) continue;
     const std::string_view rest = SP_VIEW(end->name).substr(end_string.size());
     if (rest.empty() || rest == SP_VIEW(stub->name)) continue;
@@ -120,7 +120,7 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
   };
   for (const STUB* stub : view.stubs) {
     meet(stub->name, stub->command, SpellingOf(*stub, *view.settings));
-    const SLOT* end = EndRecord(*stub, *view.settings);
+    const SLOT* end = EndRecord(*stub);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
       if (slot != end) meet(slot->name, slot->command, SpellingOf(*slot, *view.settings));
     }

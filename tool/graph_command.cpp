@@ -114,7 +114,7 @@ class GraphWriter {
   }
 
   void Slots(const STUB* stub) {
-    const SLOT* end = EndRecord(*stub, *view_.settings);
+    const SLOT* end = EndRecord(*stub);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
       if (SP_EMPTY_STR(slot->name) || slot == end) continue;
       const std::string name = SpellingOf(*slot, *view_.settings);

@@ -109,7 +109,7 @@ bool Project::Analyse(const std::map<std::string, std::string>& texts) {
     if (const auto found = view.reached.find(stub); found != view.reached.end()) {
       s.modules = ModulePaths(view, found->second);
     }
-    const SLOT* end = EndRecord(*stub, settings_);
+    const SLOT* end = EndRecord(*stub);
     if (end != nullptr) s.end = OriginOfSegment(end->command);
     stub_index[stub] = stubs_.size();
     stub_records_.push_back(stub);
@@ -225,7 +225,7 @@ std::vector<NameRange> Project::NameRanges(const ProjectSlot& slot) const {
 std::vector<NameRange> Project::EndNameRanges(const ProjectStub& stub) const {
   const auto index = static_cast<size_t>(&stub - stubs_.data());
   if (!run_ || index >= stub_records_.size()) return {};
-  const SLOT* end = EndRecord(*stub_records_[index], settings_);
+  const SLOT* end = EndRecord(*stub_records_[index]);
   if (end == nullptr) return {};
   return RangesOf(NamePlacesOf(*end, settings_, true), stub.end.line);
 }

@@ -1,6 +1,7 @@
 #include "engine/analysis/circularity_check.h"
 
 #include <algorithm>
+#include <cassert>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -150,11 +151,13 @@ void SearchFrom(STUB& main_stub) {
   g_search.found = false;
   g_search.reported = false;
   SEARCH_CIRCULARITY(main_stub);
+  // Every cycle below a main stub was cut before its search ended.
+  assert(!g_search.found);
 }
 
 void ResetMarks(const STUB_LIST& list, const NAME_LIST& names) {
   for (STUB* stub = list.first; stub != nullptr; stub = stub->next) stub->mark = 0;
-  for (STUB* copy : names.separator_copies) copy->mark = 0;
+  for (const SEPARATOR_COPY& made : names.separator_copies) made.copy->mark = 0;
   g_search = Search{};
 }
 

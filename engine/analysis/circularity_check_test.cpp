@@ -157,7 +157,7 @@ class PlainSearch {
               const std::map<int16_t, std::string>& labels)
       : labels_(labels) {
     for (STUB* stub = list.first; stub != nullptr; stub = stub->next) stubs_.push_back(stub);
-    for (STUB* copy : names.separator_copies) stubs_.push_back(copy);
+    for (const SEPARATOR_COPY& made : names.separator_copies) stubs_.push_back(made.copy);
     for (STUB* stub : stubs_) {
       for (SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
         filler_.try_emplace(slot, slot->stub);

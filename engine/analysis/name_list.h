@@ -17,10 +17,17 @@ struct NAME_ENTRY {
   NAME_ENTRY* next;
 };
 
+// A copy of a SEPARATOR stub that ORDER_TWINS put between two twins, and the
+// stub of the list it was made from.
+struct SEPARATOR_COPY {
+  STUB* copy;
+  const STUB* original;
+};
+
 struct NAME_LIST {
   NAME_ENTRY* first = nullptr;
   std::deque<NAME_ENTRY> entries;  // storage; removed entries stay here, unlinked, heading nothing
-  std::vector<STUB*> separator_copies;  // every copy made by ORDER_TWINS
+  std::vector<SEPARATOR_COPY> separator_copies;  // every copy made by ORDER_TWINS
 };
 
 }  // namespace nork

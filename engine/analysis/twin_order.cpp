@@ -47,7 +47,7 @@ STUB* CopyOf(const STUB& separator, NAME_LIST& names) {
   *copy = separator;
   copy->twin = nullptr;
   copy->mark = 0;
-  names.separator_copies.push_back(copy);
+  names.separator_copies.push_back(SEPARATOR_COPY{copy, &separator});
   return copy;
 }
 

@@ -72,7 +72,9 @@ TEST_F(TwinOrderTest, ChainsAreOrderedByTheirOptions) {
       EXPECT_EQ(names.first->next, nullptr);
       for (const STUB* stub = names.first->stub; stub != nullptr; stub = stub->twin) {
         const auto& copies = names.separator_copies;
-        const bool copy = std::find(copies.begin(), copies.end(), stub) != copies.end();
+        const bool copy =
+            std::any_of(copies.begin(), copies.end(),
+                        [stub](const SEPARATOR_COPY& made) { return made.copy == stub; });
         ordered += (ordered.empty() ? "" : " ") + Label(stub) + (copy ? "*" : "");
       }
     }
@@ -96,9 +98,11 @@ TEST_F(TwinOrderTest, SeparatorCopiesAreFreshStubsOutsideTheStubList) {
 
   ASSERT_EQ(names.separator_copies.size(), 2u);
   const STUB* first_copy = a->twin;
-  EXPECT_EQ(first_copy, names.separator_copies[0]);
+  EXPECT_EQ(first_copy, names.separator_copies[0].copy);
+  EXPECT_EQ(names.separator_copies[0].original, separator);
+  EXPECT_EQ(names.separator_copies[1].original, separator);
   EXPECT_NE(first_copy, separator);
-  EXPECT_NE(first_copy, names.separator_copies[1]);
+  EXPECT_NE(first_copy, names.separator_copies[1].copy);
   EXPECT_EQ(first_copy->slots, slot) << "a copy shares the slot records of its separator";
   EXPECT_EQ(separator->twin, nullptr);
   for (const STUB* stub = list_.first; stub != nullptr; stub = stub->next) {

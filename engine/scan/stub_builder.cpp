@@ -92,6 +92,7 @@ void OnEndLine(Build& b) {
   b.done = true;
   b.state = ENDED;
   SLOT* end = AppendSlot(b);
+  b.stub()->ended = true;
   ScanOptions(b, end->options, end->command);  // still empty: the END line's options stay unread
   ST_PUT_SEG(b.line, end->command);
   SP_CONC_STR(end->name, b.result.name);

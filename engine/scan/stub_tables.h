@@ -27,6 +27,8 @@ struct STUB {
   // Opened by a command line inside a QUICK stub: its command line's option
   // marker does not end its name for the continuation lines.
   bool in_quick_chain = false;
+  // Closed by an END line: the last record of its slot list is the END line's.
+  bool ended = false;
 };
 
 struct SLOT {

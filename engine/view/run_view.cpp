@@ -6,7 +6,6 @@
 
 #include "engine/analysis/analyser.h"
 #include "engine/generate/module_generator.h"
-#include "engine/scan/line_recognizer.h"
 #include "engine/scan/name_spelling.h"
 #include "engine/scan/option_table.h"
 
@@ -69,11 +68,11 @@ std::string SpellingOf(const SLOT& slot, const SETTINGS& settings) {
   return NameSpelling(slot.command, slot.name, settings);
 }
 
-const SLOT* EndRecord(const STUB& stub, const SETTINGS& settings) {
+const SLOT* EndRecord(const STUB& stub) {
+  if (!stub.ended) return nullptr;
   const SLOT* last = stub.slots;
-  while (last != nullptr && last->next != nullptr) last = last->next;
-  if (last == nullptr || ST_EMPTY_SEG(last->command)) return nullptr;
-  return BeginsWithEndString(SP_VIEW(last->name), settings) ? last : nullptr;
+  while (last->next != nullptr) last = last->next;
+  return last;
 }
 
 OPTIONS RunView::SlotOptions(const SLOT& slot) const {
@@ -91,13 +90,10 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
   view.multiple_added.insert(MultipleAdded().begin(), MultipleAdded().end());
   view.settings = &settings;
   view.cut = CutLinks();
-  std::unordered_map<int16_t, const STUB*> by_command;
-  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next)
     view.stubs.push_back(stub);
-    by_command.emplace(stub->command.first, stub);
-  }
-  for (const STUB* copy : names.separator_copies) {
-    view.originals.emplace(copy, by_command.at(copy->command.first));
+  for (const SEPARATOR_COPY& made : names.separator_copies) {
+    view.originals.emplace(made.copy, made.original);
   }
 
   for (const STUB* stub : view.stubs) {
@@ -130,7 +126,7 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
   }
   const SLOT* end = nullptr;
   for (const STUB* stub : view.stubs) {
-    end = EndRecord(*stub, settings);
+    end = EndRecord(*stub);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
       if (SP_EMPTY_STR(slot->name) || slot == end) continue;
       NameView& name = NameOf(by_name, slot->name);

@@ -68,6 +68,6 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
 std::string SpellingOf(const STUB& stub, const SETTINGS& settings);
 std::string SpellingOf(const SLOT& slot, const SETTINGS& settings);
 // The END record that closes a stub's slot list, or nullptr.
-const SLOT* EndRecord(const STUB& stub, const SETTINGS& settings);
+const SLOT* EndRecord(const STUB& stub);
 
 }  // namespace nork
