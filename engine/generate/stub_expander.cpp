@@ -1,6 +1,7 @@
 #include "engine/generate/stub_expander.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -224,6 +225,7 @@ void EXPAND_FILLERS(SLOT& q, EXPANSION_STATE& state) {
 void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   state.extra -= ST_GET_INDENT(r->command);
   const int32_t own_extra = IndentFor(r->options.INDENT_VALUE, state);
+  assert(!r->expanding);  // a chain on the expansion's path is never inserted again
   r->expanding = true;
   MapEnterStub();
   if (r->options.LINENUMBER_FLAG && !state.directives) WriteLineNumber(*r, own_extra, state);

@@ -113,6 +113,7 @@ void EncodeRecord(const LINE_RECORD& line, char* out) {
 // The record of a line as read: its kept characters, blanks to the end, and
 // leading whitespace that held more than blanks at the very end.
 void EncodeRecord(const SOURCE_LINE& source, char* out) {
+  assert(source.kept.size() <= kFieldWidth && source.lead.size() <= kFieldWidth);
   std::memcpy(out, kBlankText.data(), kFieldWidth);
   std::memcpy(out, source.kept.data(), source.kept.size());
   if (!source.lead.empty()) {
@@ -188,6 +189,10 @@ void StoreRecord(const Line& line) {
                                    sizeof(uint16_t));
     g_store.leads_backing.Reach(static_cast<size_t>(g_store.count + kBackedRecords + 1));
   }
+  // The batch holds records pending_first..count, and room for one more.
+  assert(g_store.pending_bytes ==
+         static_cast<size_t>(g_store.count - g_store.pending_first + 1) * kRecordSize);
+  assert(g_store.pending_bytes + kRecordSize <= g_store.batch_bytes);
   ++g_store.count;
   EncodeRecord(line, g_store.pending.get() + g_store.pending_bytes);
   g_store.pending_bytes += kRecordSize;
@@ -405,6 +410,8 @@ bool ST_ANY_MARKER(ST_SEGMENT seg) {
 
 void ST_GET_LN(LINE_RECORD& line) {
   if (g_store.cursor.last < g_store.cursor.first) StopSystemFailure("ST-GET-LN: ");
+  assert(g_store.cursor_position >= g_store.cursor.first - 1 &&
+         g_store.cursor_position <= g_store.cursor.last + 1);
   const int32_t next = g_store.cursor_position + 1;
   if (next > g_store.cursor.last) {
     line.line_id = 0;
