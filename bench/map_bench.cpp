@@ -60,7 +60,7 @@ SourceMap PeersMap() {
   map.settings = "NORK.INI";
   ModuleMap module;
   module.module = "out.txt";
-  module.written = ContentDigest{840'951, 0x855a2073c6fea2fd};
+  module.written = ContentDigest(HashKind::kWord, 840'951, 0x855a2073c6fea2fd);
   int64_t line = 1;
   for (int i = 0; i < 2'384; ++i) {
     const int64_t count = i % 3 == 0 ? 1 + i % 10 : 1 + i % 5;
@@ -70,7 +70,8 @@ SourceMap PeersMap() {
   }
   module.lines = line - 1;
   map.modules.push_back(std::move(module));
-  map.documents.push_back(MapDocument{"../doc.txt", ContentDigest{1'124'510, 0x717e7c42878c0934}});
+  map.documents.push_back(
+      MapDocument{"../doc.txt", ContentDigest(HashKind::kWord, 1'124'510, 0x717e7c42878c0934)});
   map.rules = "d.mk";
   map.stamp = ".nork.stamp";
   return map;

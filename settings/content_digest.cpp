@@ -26,7 +26,31 @@ std::optional<uint64_t> ParseHashText(std::string_view text) {
   return hash;
 }
 
-std::optional<ContentDigest> DigestOfFile(const std::string& path, int& error) {
+void ContentDigest::AddWords(std::string_view bytes) {
+  const char* next = bytes.data();
+  size_t left = bytes.size();
+  uint64_t h = words_;
+  uint64_t tail = tail_;
+  auto filled = static_cast<unsigned>(static_cast<uint64_t>(size) % 8);  // bytes in tail
+  if (filled != 0) {
+    for (; filled < 8 && left > 0; ++filled, ++next, --left) {
+      tail |= uint64_t{static_cast<unsigned char>(*next)} << (8 * filled);
+    }
+    if (filled == 8) {
+      h = Step(h, tail);
+      tail = 0;
+    }
+  }
+  for (; left >= 8; next += 8, left -= 8) h = Step(h, Word(next));
+  for (unsigned i = 0; i < left; ++i) {
+    tail |= uint64_t{static_cast<unsigned char>(next[i])} << (8 * i);
+  }
+  words_ = h;
+  tail_ = tail;
+  hash = Finish(h, tail, size + static_cast<int64_t>(bytes.size()));
+}
+
+std::optional<ContentDigest> DigestOfFile(const std::string& path, HashKind kind, int& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = errno;
@@ -38,7 +62,7 @@ std::optional<ContentDigest> DigestOfFile(const std::string& path, int& error) {
     ::close(fd);
     return std::nullopt;
   }
-  ContentDigest digest;
+  ContentDigest digest(kind);
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -231,8 +231,8 @@ TEST(TextFileTest, WrittenBytesReachTheFile) {
 // the whole file on disk, however the bytes went through the buffer; a read
 // that stops early still digests the file to its end.
 TEST(TextFileTest, DigestCoversEveryByteWrittenOrRead) {
-  ContentDigest empty;
-  ContentDigest a;
+  ContentDigest empty(HashKind::kFnv1a);
+  ContentDigest a(HashKind::kFnv1a);
   a.Add("a");
   EXPECT_EQ(HashText(empty.hash), "cbf29ce484222325");
   EXPECT_EQ(HashText(a.hash), "af63dc4c8601ec8c");

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "settings/content_digest.h"
 #include "tests/support/engine_run.h"
 #include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
@@ -310,8 +313,30 @@ struct GuardRow {
   std::string edit;  // what happens to the project after the run that wrote the map
   std::vector<std::string> args;
   int status;
-  bool kept;  // the hand edit survives
+  bool kept;                 // the hand edit survives
+  bool earlier_map = false;  // the map holds hashes as maps of earlier versions did
 };
+
+// Gives every module and document of a map the hash that maps of earlier
+// versions held, FNV-1a under "hash", of the file's bytes now.
+std::string WithEarlierHashes(const std::string& map, const std::filesystem::path& dir) {
+  static const std::regex kDigest(
+      R"re("(module|document)": "([^"]+)"([^{}]*)"word_hash": "[0-9a-f]{16}")re");
+  std::string out;
+  auto from = map.cbegin();
+  for (std::sregex_iterator it(map.begin(), map.end(), kDigest), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    int error = 0;
+    const std::optional<ContentDigest> fnv =
+        DigestOfFile(dir / m[2].str(), HashKind::kFnv1a, error);
+    out.append(from, m[0].first);
+    out += "\"" + m[1].str() + "\": \"" + m[2].str() + "\"" + m[3].str() + "\"hash\": \"" +
+           HashText(fnv ? fnv->hash : 0) + "\"";
+    from = m[0].second;
+  }
+  out.append(from, map.cend());
+  return out;
+}
 
 // A run with the map leaves a module edited by hand as it is, says so, writes
 // the others and ends with 2; --force, a run without the map, a run without
@@ -340,11 +365,19 @@ TEST_F(MapTool, AHandEditSurvivesARunWithTheMap) {
        {"--map"},
        0,
        true},
+      {"edited, earlier map", hand_edit, {"--map"}, 2, true, true},
+      {"untouched, earlier map", "rm main.c", {"--map"}, 0, true, true},
   };
   for (const GuardRow& row : rows) {
     SCOPED_TRACE(row.name);
     SetUp();
     const std::string original = dir_.Read("src/eval.c");
+    if (row.earlier_map) {
+      const std::string map = dir_.Read("NORK_MAP.JSON");
+      ASSERT_NE(map.find("word_hash"), std::string::npos);
+      dir_.Write("NORK_MAP.JSON", WithEarlierHashes(map, dir_.path()));
+      ASSERT_EQ(dir_.Read("NORK_MAP.JSON").find("word_hash"), std::string::npos);
+    }
     ASSERT_EQ(testing::RunShell(Project(), row.edit).status, 0);
     const std::string before = dir_.Exists("src/eval.c") ? dir_.Read("src/eval.c") : "";
     const ProgramResult r = Engine(row.args);

@@ -105,7 +105,7 @@ const std::string kFibMap =
     "      \"module\": \"fib.c\",\n"
     "      \"lines\": 34,\n"
     "      \"size\": 709,\n"
-    "      \"hash\": \"15241bc27b743894\",\n"
+    "      \"word_hash\": \"d36057829a1b0d68\",\n"
     "      \"runs\": [\n"
     "        {\"line\": 3, \"count\": 1, \"document\": \"fibonacci.txt\", \"document_line\": 33, "
     "\"shift\": 0, \"stub\": \"Includes\"},\n"
@@ -151,7 +151,7 @@ const std::string kFibMap =
     "    }\n"
     "  ],\n"
     "  \"documents\": [\n"
-    "    {\"document\": \"fibonacci.txt\", \"size\": 2656, \"hash\": \"ae925c8043717d08\"}\n"
+    "    {\"document\": \"fibonacci.txt\", \"size\": 2656, \"word_hash\": \"8224744679adce56\"}\n"
     "  ]\n"
     "}\n";
 

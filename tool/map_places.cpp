@@ -151,7 +151,8 @@ bool MapPlaces::Unchanged(const ModuleMap& module) {
   const auto [at, fresh] = unchanged_.try_emplace(&module, true);
   if (fresh) {
     int error = 0;
-    const std::optional<ContentDigest> now = DigestOfFile(directory_ / module.module, error);
+    const std::optional<ContentDigest> now =
+        DigestOfFile(directory_ / module.module, module.written->kind, error);
     at->second = now ? *now == *module.written : error == 0;
   }
   return at->second;

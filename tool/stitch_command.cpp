@@ -365,7 +365,7 @@ class Stitcher {
     const auto same = [&](const MapDocument& d) { return d.document == document; };
     const auto recorded = std::find_if(read_.begin(), read_.end(), same);
     if (recorded != read_.end()) {
-      ContentDigest now;
+      ContentDigest now(recorded->read.kind);
       now.Add(Doc(document).bytes);
       return !(now == recorded->read);
     }

@@ -75,11 +75,16 @@ const ModuleMap* EditedSinceLastRun(std::string_view path) {
     return nullptr;
   }
   int error = 0;
-  const std::optional<ContentDigest> on_disk = DigestOfFile(std::string(path), error);
+  std::optional<ContentDigest> on_disk =
+      DigestOfFile(std::string(path), previous->written->kind, error);
   if (!on_disk || *on_disk == *previous->written) return nullptr;
   FT_FLUSH_MODULE();
   const std::optional<ContentDigest> new_text = FT_MODULE_DIGEST();
-  if (new_text && *new_text == *on_disk) return nullptr;
+  // A map of an earlier version holds a hash of another kind.
+  if (new_text && new_text->kind != on_disk->kind) {
+    on_disk = DigestOfFile(std::string(path), new_text->kind, error);
+  }
+  if (new_text && on_disk && *new_text == *on_disk) return nullptr;
   return previous;
 }
 

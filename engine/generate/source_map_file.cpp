@@ -15,7 +15,10 @@
 //         "settings": "OTHER.INI",  only for a module that a run with another
 //                                   settings file wrote (kept from an earlier map)
 //         "size": 590,              its number of bytes as written
-//         "hash": "5ad2b0b1c3e4f0a7",  the 64-bit FNV-1a hash of those bytes
+//         "word_hash": "5ad2b0b1c3e4f0a7",  the word hash of those bytes
+//                                   (settings/content_digest.h); maps of
+//                                   earlier runs have "hash", their 64-bit
+//                                   FNV-1a hash, instead
 //         "runs": [                 module lines taken from consecutive document lines
 //           {"line": 3, "count": 2, "document": "fibonacci.txt",
 //            "document_line": 19, "shift": 0, "stub": "Program"}
@@ -27,7 +30,7 @@
 //       }
 //     ],
 //     "documents": [               the documents the run read
-//       {"document": "fibonacci.txt", "size": 2210, "hash": "0c1f9e7d2b4a6c58"}
+//       {"document": "fibonacci.txt", "size": 2210, "word_hash": "0c1f9e7d2b4a6c58"}
 //     ],
 //     "no_longer_produced": [       modules an earlier run wrote that no main
 //       {"module": "old.c", "lines": 12}    stub produces any more, still on disk
@@ -39,7 +42,7 @@
 // Runs with different settings files in one directory share the map: a run
 // keeps the modules of the others, marked with their settings file, and
 // replaces its own. Module and document paths are as the run named them, from the directory it
-// ran in, which holds the map. "size" and "hash" tell a tool whether a module
+// ran in, which holds the map. "size" and the hash tell a tool whether a module
 // on disk is still what the run wrote, and a document what the run read;
 // they are left out where the run kept no digest, as is "documents". Hashes
 // are 16 lower-case hexadecimal digits. The last three members are left out
@@ -198,7 +201,7 @@ void AppendMade(std::string& out, const MadeRun& m) {
 void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
   Member(out, "size", digest.size, true);
   out += separator;
-  Member(out, "hash", HashText(digest.hash), true);
+  Member(out, digest.kind == HashKind::kFnv1a ? "hash" : "word_hash", HashText(digest.hash), true);
 }
 
 void AppendDocument(std::string& out, const MapDocument& d) {
@@ -317,6 +320,7 @@ enum class Field : uint8_t {
   // the other strings
   kFormat,
   kHash,
+  kWordHash,
   // numbers and the truth value
   kVersion,
   kLines,
@@ -345,10 +349,10 @@ constexpr KnownMember kRootMembers[] = {
     {"keep_tabs", Field::kKeepTabs},  {"modules", Field::kModules},
     {"documents", Field::kDocuments}, {"no_longer_produced", Field::kLeftList},
     {"rules", Field::kRules},         {"stamp", Field::kStamp}};
-constexpr KnownMember kModuleMembers[] = {{"module", Field::kModule},     {"lines", Field::kLines},
-                                          {"settings", Field::kSettings}, {"size", Field::kSize},
-                                          {"hash", Field::kHash},         {"runs", Field::kRuns},
-                                          {"made", Field::kMade}};
+constexpr KnownMember kModuleMembers[] = {
+    {"module", Field::kModule}, {"lines", Field::kLines},       {"settings", Field::kSettings},
+    {"size", Field::kSize},     {"hash", Field::kHash},         {"runs", Field::kRuns},
+    {"made", Field::kMade},     {"word_hash", Field::kWordHash}};
 constexpr KnownMember kRunMembers[] = {
     {"line", Field::kLine},         {"count", Field::kCount},
     {"document", Field::kDocument}, {"document_line", Field::kDocumentLine},
@@ -359,8 +363,10 @@ constexpr KnownMember kMadeMembers[] = {{"line", Field::kLine},
                                         {"document", Field::kDocument},
                                         {"document_line", Field::kDocumentLine},
                                         {"stub", Field::kStub}};
-constexpr KnownMember kDocumentMembers[] = {
-    {"document", Field::kDocument}, {"size", Field::kSize}, {"hash", Field::kHash}};
+constexpr KnownMember kDocumentMembers[] = {{"document", Field::kDocument},
+                                            {"size", Field::kSize},
+                                            {"hash", Field::kHash},
+                                            {"word_hash", Field::kWordHash}};
 constexpr KnownMember kLeftMembers[] = {{"module", Field::kModule}, {"lines", Field::kLines}};
 
 std::span<const KnownMember> MembersOf(Item item) {
@@ -532,6 +538,7 @@ class MapReader {
     uint32_t from_bytes = 0;      // the fields taken from "NAME_bytes": bit (1 << field)
     std::optional<int64_t> size;  // of a module or document
     std::optional<uint64_t> hash;
+    HashKind kind = HashKind::kWord;
   };
 
   // A value has been taken; the next one in an object comes with its key.
@@ -639,8 +646,9 @@ std::string* MapReader::Text() {
 bool MapReader::string(std::string& value) {
   if (field_ == Field::kFormat) {
     format_ = value;
-  } else if (field_ == Field::kHash) {
+  } else if (field_ == Field::kHash || field_ == Field::kWordHash) {
     frames_.back().hash = ParseHashText(value);
+    frames_.back().kind = field_ == Field::kHash ? HashKind::kFnv1a : HashKind::kWord;
   } else if (std::string* text = Text()) {
     uint32_t& from_bytes = frames_.back().from_bytes;
     const uint32_t bit = uint32_t{1} << static_cast<unsigned>(field_);
@@ -728,10 +736,10 @@ bool MapReader::start_object(size_t) {
 bool MapReader::end_object() {
   const Frame frame = std::move(frames_.back());
   frames_.pop_back();
-  // "size" and "hash" make a digest only together; a document is kept only
+  // "size" and a hash make a digest only together; a document is kept only
   // with its digest.
   std::optional<ContentDigest> digest;
-  if (frame.size && frame.hash) digest = ContentDigest{*frame.size, *frame.hash};
+  if (frame.size && frame.hash) digest = ContentDigest(frame.kind, *frame.size, *frame.hash);
   if (frame.item == Item::kModule) map_.modules.back().written = digest;
   if (frame.item == Item::kDocument) {
     if (digest) {

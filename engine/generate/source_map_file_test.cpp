@@ -27,11 +27,11 @@ SourceMap MapNaming(const std::string& name) {
   module.module = name;
   module.settings = name;
   module.lines = 7;
-  module.written = ContentDigest{12, 0x0123456789abcdef};
+  module.written = ContentDigest(HashKind::kWord, 12, 0x0123456789abcdef);
   module.runs = {MapRun{2, 3, name, 10, -4, name}};
   module.made = {MadeRun{1, 1, std::string(kMadeCommand), name, 9, name}};
   map.modules = {module};
-  map.documents = {MapDocument{name, ContentDigest{5, 42}}};
+  map.documents = {MapDocument{name, ContentDigest(HashKind::kFnv1a, 5, 42)}};
   map.left = {LeftModule{name, 3}};
   map.rules = name;
   map.stamp = name;
