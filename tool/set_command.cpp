@@ -20,7 +20,7 @@ constexpr const char* kProgram = "nork set";
 // cannot be read, fails its checks, or holds entries the record has no room
 // for (writing it again would drop them).
 bool ReadWholeSettings(const std::string& name, SETTINGS& s) {
-  TextFile file;
+  TextReader file;
   bool ok = false;
   Text132 message = BlankText();
   int16_t code = 0;
