@@ -3,28 +3,19 @@
 // Exit status: 0 after a completed run, 1 after one with findings under
 // --strict, 2 after a stop, an unreadable input or a usage error.
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/command_line.h"
 #include "engine/run_driver.h"
 #include "platform/termination_cleanup.h"
-#include "settings/file_access.h"
 
 namespace {
-
-// An output failure outside the checked writers, or memory running out,
-// ends the engine with one line on standard error and status 2.
-int RuntimeStop(const char* what) {
-  std::fprintf(stderr, "NORK_2: %s\n", what);
-  return nork::kStatusFailed;
-}
 
 // Help and version go to standard output directly; no run has started.
 int Print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return RuntimeStop("cannot write to standard output");
+    return nork::RuntimeStop("cannot write to standard output");
   }
   return nork::kStatusCompleted;
 }
@@ -41,20 +32,7 @@ int Run(const nork::EngineOptions& options) {
   // A run ended by SIGTERM, SIGINT or SIGHUP leaves no module temporary and
   // no NORK_SEG.TMP.
   nork::platform::InstallTerminationCleanup();
-  int status = nork::kStatusFailed;
-  try {
-    status = nork::RUN_ENGINE(options);
-  } catch (const nork::StopRun&) {
-    status = nork::kStatusFailed;
-  } catch (const nork::IoError& error) {
-    status = RuntimeStop(error.what());
-  } catch (const std::bad_alloc&) {
-    status = RuntimeStop("out of memory");
-  }
-  if (!nork::FlushTerminal() && status != nork::kStatusFailed) {
-    status = RuntimeStop("cannot write to standard output");
-  }
-  return status;
+  return nork::RunToStatus(options);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/file_io.h"
+
 namespace nork {
 namespace {
 
@@ -119,20 +121,21 @@ timespec StampTime(timespec stored, const std::vector<timespec>& inputs) {
 }
 
 int TouchStamp(const std::string& stamp, timespec start, const std::vector<std::string>& inputs) {
-  const int fd = open(stamp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  const int fd = platform::Files().Open(stamp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return errno;
-  close(fd);
+  platform::Files().Close(fd);
   const auto set_time = [&](timespec time) {
     const timespec times[2] = {time, time};
-    return utimensat(AT_FDCWD, stamp.c_str(), times, 0) == 0 ? 0 : errno;
+    return platform::Files().Utimensat(AT_FDCWD, stamp.c_str(), times, 0) == 0 ? 0 : errno;
   };
   if (const int code = set_time(start); code != 0) return code;
   struct stat status {};
-  if (stat(stamp.c_str(), &status) != 0) return errno;
+  if (platform::Files().Stat(stamp.c_str(), &status) != 0) return errno;
   std::vector<timespec> input_times;
   for (const std::string& input : inputs) {
     struct stat input_status {};
-    if (stat(input.c_str(), &input_status) == 0) input_times.push_back(input_status.st_mtim);
+    if (platform::Files().Stat(input.c_str(), &input_status) == 0)
+      input_times.push_back(input_status.st_mtim);
   }
   const timespec stamp_time = StampTime(status.st_mtim, input_times);
   return stamp_time.tv_sec == status.st_mtim.tv_sec ? 0 : set_time(stamp_time);

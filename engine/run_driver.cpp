@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,7 +47,7 @@ void OpenReportFile(const SETTINGS& settings) {
   bool ok = false;
   int16_t code = -1;
   Text132 message = BlankText();
-  OPEN_FILE(REPORT_TEXT, settings.REPORT_FILE, true, ok, code, message);
+  OPEN_FILE(REPORT_TEXT, settings.REPORT_FILE, ok, code, message);
   if (ok && code == 0) {
     REPORT_OPEN = true;
     return;
@@ -94,8 +95,9 @@ bool WriteMakeRules(const EngineOptions& options, const SETTINGS& settings,
                    ": make cannot read the name " + *name + " (" + why + ").");
     return false;
   }
-  if (const int code = ReplaceWholeFile(options.deps_file, MakeRulesText(rules)); code != 0) {
-    ReportTerminal("Cannot write the make rules " + options.deps_file + ": " + std::strerror(code));
+  if (const ReplaceResult result = ReplaceWholeFile(options.deps_file, MakeRulesText(rules));
+      !result.Done()) {
+    ReportTerminal("Cannot write the make rules " + options.deps_file + ": " + result.Why());
     return false;
   }
   std::vector<std::string> inputs = rules.documents;
@@ -332,6 +334,28 @@ std::optional<SourceMap> PreviousMap(const std::string& settings_file) {
 }
 
 }  // namespace
+
+int RuntimeStop(const char* what) {
+  std::fprintf(stderr, "NORK_2: %s\n", what);
+  return kStatusFailed;
+}
+
+int RunToStatus(const EngineOptions& options) {
+  int status = kStatusFailed;
+  try {
+    status = RUN_ENGINE(options);
+  } catch (const StopRun&) {
+    status = kStatusFailed;
+  } catch (const IoError& error) {
+    status = RuntimeStop(error.what());
+  } catch (const std::bad_alloc&) {
+    status = RuntimeStop("out of memory");
+  }
+  if (!FlushTerminal() && status != kStatusFailed) {
+    status = RuntimeStop("cannot write to standard output");
+  }
+  return status;
+}
 
 int32_t CLOCK_MS() {
   return platform::TimeOfDayMs();

@@ -16,6 +16,14 @@ namespace nork {
 // written). A stop raises StopRun; so does a settings file that cannot be read.
 int RUN_ENGINE(const EngineOptions& options = {});
 
+// A run as NORK_2 ends it: RUN_ENGINE's status; kStatusFailed after a stop;
+// after a failed read or write outside the checked writers, or memory
+// running out, one line on standard error (RuntimeStop) and kStatusFailed.
+// The terminal is flushed, and a failure to write it is such a line too.
+int RunToStatus(const EngineOptions& options);
+// Writes "NORK_2: " + what on standard error; returns kStatusFailed.
+int RuntimeStop(const char* what);
+
 // Milliseconds since midnight, 10 ms resolution.
 int32_t CLOCK_MS();
 // The figure of the time line: seconds with two decimals, at least 4 wide. A

@@ -45,7 +45,7 @@ RunSetup::~RunSetup() {
 bool RunSetup::ReadSettings(const std::string& file, SETTINGS& settings, std::string_view program) {
   settings = DefaultSettings();
   const FILE_SPEC name = MakeFileSpec(file);
-  TextFile text;
+  TextReader text;
   bool ok = false;
   int16_t code = -1;
   Text132 message = BlankText();
@@ -53,7 +53,7 @@ bool RunSetup::ReadSettings(const std::string& file, SETTINGS& settings, std::st
     TellUnreadable(file, ENAMETOOLONG, program);
     return false;
   }
-  OPEN_FILE(text, name, false, ok, code, message);
+  OPEN_FILE(text, name, ok, code, message);
   if (!ok || code != 0) {
     TellUnreadable(file, code, program);
     return false;

@@ -47,7 +47,7 @@ std::optional<std::string> FileBytes(const std::string& name) {
 
 // Whether the file reads as a settings file that holds exactly `data`.
 bool HoldsSettings(const std::string& name, const TMenuData& data) {
-  TextFile file;
+  TextReader file;
   SETTINGS s = DefaultSettings();
   bool ok = false;
   Text132 message = BlankText();
@@ -118,7 +118,7 @@ TMenuApp::TMenuApp(TEventSource& source, TScreenOutput* output, TPoint screen_si
 }
 
 void TMenuApp::Start(const std::string& settings_file, bool named) {
-  TextFile file;
+  TextReader file;
   SETTINGS s = DefaultSettings();
   bool ok = false;
   Text132 message = BlankText();
@@ -243,7 +243,7 @@ void TMenuApp::LoadIni() {
   if (!MayDiscardChanges()) return;
   const auto name = RunFileSelect(*this, kLoadIniUse);
   if (!name) return;
-  TextFile file;
+  TextReader file;
   SETTINGS s = DefaultSettings();
   bool ok = false;
   Text132 message = BlankText();
@@ -286,13 +286,13 @@ bool TMenuApp::WriteSettingsFile(const std::string& name) {
   MenuDataToSettings(Data, s);
   // The new file takes the old one's place only when it was written whole.
   ReplacingFile file;
-  if (file.Open(name) != 0) {
+  if (file.Open(name, ReplacingFile::Durability::kSynced) != 0) {
     ErrorBox(*this, "CANNOT CREATE FILE " + name);
     return false;
   }
   WRITE_SETTINGS(file.File(), s);
-  if (const int code = file.Commit(); code != 0) {
-    ErrorBox(*this, "CANNOT WRITE FILE " + name + ": " + std::strerror(code));
+  if (const ReplaceResult result = file.Commit(); !result.Done()) {
+    ErrorBox(*this, "CANNOT WRITE FILE " + name + ": " + result.Why());
     return false;
   }
   return true;

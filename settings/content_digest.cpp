@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/file_io.h"
+
 namespace nork {
 
 std::string HashText(uint64_t hash) {
@@ -51,32 +53,32 @@ void ContentDigest::AddWords(std::string_view bytes) {
 }
 
 std::optional<ContentDigest> DigestOfFile(const std::string& path, HashKind kind, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = platform::Files().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     error = errno;
     return std::nullopt;
   }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (platform::Files().Fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     error = 0;
-    ::close(fd);
+    platform::Files().Close(fd);
     return std::nullopt;
   }
   ContentDigest digest(kind);
   char buffer[65536];
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = platform::Files().Read(fd, buffer, sizeof buffer);
     if (n > 0) {
       digest.Add(std::string_view(buffer, static_cast<size_t>(n)));
     } else if (n == 0) {
       break;
     } else if (errno != EINTR) {
       error = errno;
-      ::close(fd);
+      platform::Files().Close(fd);
       return std::nullopt;
     }
   }
-  ::close(fd);
+  platform::Files().Close(fd);
   return digest;
 }
 

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace nork {
 namespace {
@@ -13,8 +13,8 @@ namespace {
 std::ostream* g_terminal = nullptr;  // a test's stream, or nullptr
 
 // Standard output, opened at its first line.
-TextFile& StandardOutput() {
-  static TextFile out;
+TextWriter& StandardOutput() {
+  static TextWriter out;
   if (!out.IsOpen()) out.OpenDescriptorWrite(STDOUT_FILENO, "standard output");
   return out;
 }
@@ -23,16 +23,34 @@ int16_t ToCode(int error) {
   return static_cast<int16_t>(std::min(error, 32767));
 }
 
+// OPEN_FILE for a reader or a writer; `failure` starts the message.
+template <class File>
+void OpenFile(File& f, const FILE_SPEC& name, std::string_view failure, bool& ok, int16_t& code,
+              Text132& message) {
+  ok = true;
+  std::string text;
+  if (name.length <= 0) {
+    ok = false;
+    text = "NO FILE SPECIFIED";
+  } else {
+    const std::string file_name(TextOf(name));
+    if constexpr (std::is_same_v<File, TextWriter>) {
+      code = ToCode(f.OpenWrite(file_name));
+    } else {
+      code = ToCode(f.OpenRead(file_name));
+    }
+    if (code != 0) {
+      ok = false;
+      text = std::string(failure) + file_name;
+    }
+  }
+  if (!ok) message = MakeText(text);
+}
+
 }  // namespace
 
 void StopDiskFull() {
   TerminalLine(kDiskFullLine);
-  STOP_RUN();
-}
-
-void StopWriteFailed(const TextFile& f) {
-  if (f.WriteError() != EAGAIN) StopDiskFull();
-  TerminalLine(kOriginalChangedLine);
   STOP_RUN();
 }
 
@@ -54,47 +72,33 @@ bool FlushTerminal() {
   return StandardOutput().Flush();
 }
 
-void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, int16_t& code,
-               Text132& message) {
-  ok = true;
-  std::string text;
-  if (name.length <= 0) {
-    ok = false;
-    text = "NO FILE SPECIFIED";
-  } else {
-    const std::string file_name(TextOf(name));
-    int error;
-    if (for_writing) {
-      text = "CANNOT CREATE FILE ";
-      error = f.OpenWrite(file_name);
-    } else {
-      text = "FILE NOT FOUND: ";
-      error = f.OpenRead(file_name);
-    }
-    code = ToCode(error);
-    if (code != 0) {
-      ok = false;
-      text += file_name;
-    }
-  }
-  if (!ok) message = MakeText(text);
+void OPEN_FILE(TextReader& f, const FILE_SPEC& name, bool& ok, int16_t& code, Text132& message) {
+  OpenFile(f, name, "FILE NOT FOUND: ", ok, code, message);
 }
 
-void CLOSE_FILE(TextFile& f, int16_t& code) {
+void OPEN_FILE(TextWriter& f, const FILE_SPEC& name, bool& ok, int16_t& code, Text132& message) {
+  OpenFile(f, name, "CANNOT CREATE FILE ", ok, code, message);
+}
+
+void CLOSE_FILE(TextReader& f, int16_t& code) {
   code = ToCode(f.Close());
 }
 
-void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent) {
+void CLOSE_FILE(TextWriter& f, int16_t& code) {
+  code = ToCode(f.Close());
+}
+
+void WRITE_LINE(TextWriter& f, const Text132& text, int16_t length, int16_t indent) {
   WRITE_LINE(f, TextOf(text, length), indent);
 }
 
-void WRITE_LINE(TextFile& f, std::string_view text, int16_t indent) {
+void WRITE_LINE(TextWriter& f, std::string_view text, int16_t indent) {
   const size_t blanks = indent > 0 ? static_cast<size_t>(indent) : 0;
-  if (!f.WriteLine(blanks, text)) StopWriteFailed(f);
+  if (!f.WriteLine(blanks, text)) StopDiskFull();
 }
 
-void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n) {
-  if (!f.Write(TextOf(text, n))) StopWriteFailed(f);
+void WRITE_FIELD(TextWriter& f, const Text132& text, int16_t n) {
+  if (!f.Write(TextOf(text, n))) StopDiskFull();
 }
 
 void STOP_RUN() {

@@ -7,8 +7,9 @@
 #include <iosfwd>
 #include <string_view>
 
-#include "settings/text_file.h"
+#include "settings/text_reader.h"
 #include "settings/text_types.h"
+#include "settings/text_writer.h"
 
 namespace nork {
 
@@ -29,24 +30,19 @@ inline constexpr std::string_view kDiskFullLine =
     "Error: disk full. NoRK will stop. Take care of more disk space next time.";
 // The disk-full stop: kDiskFullLine on the terminal, then STOP_RUN.
 [[noreturn]] void StopDiskFull();
-inline constexpr std::string_view kOriginalChangedLine =
-    "Error: another program changed the old module while NoRK compared it. NoRK will stop.";
-// The stop for a failed write to f: the disk-full stop, or kOriginalChangedLine
-// and STOP_RUN when f held back text equal to an old file that then changed
-// (TextFile::WriteOnlyIfDifferent).
-[[noreturn]] void StopWriteFailed(const TextFile& f);
-
 // Messages: "NO FILE SPECIFIED" (code untouched), "FILE NOT FOUND: name",
 // "CANNOT CREATE FILE name"; message is left as it was when ok.
-void OPEN_FILE(TextFile& f, const FILE_SPEC& name, bool for_writing, bool& ok, int16_t& code,
-               Text132& message);
-void CLOSE_FILE(TextFile& f, int16_t& code);
+// The first for reading, the second for writing.
+void OPEN_FILE(TextReader& f, const FILE_SPEC& name, bool& ok, int16_t& code, Text132& message);
+void OPEN_FILE(TextWriter& f, const FILE_SPEC& name, bool& ok, int16_t& code, Text132& message);
+void CLOSE_FILE(TextReader& f, int16_t& code);
+void CLOSE_FILE(TextWriter& f, int16_t& code);
 // indent blanks, text 1..length, line end; the disk-full stop when a write failed.
-void WRITE_LINE(TextFile& f, const Text132& text, int16_t length, int16_t indent);
+void WRITE_LINE(TextWriter& f, const Text132& text, int16_t length, int16_t indent);
 // The same for text that is not in a 132-character field.
-void WRITE_LINE(TextFile& f, std::string_view text, int16_t indent);
+void WRITE_LINE(TextWriter& f, std::string_view text, int16_t indent);
 // text 1..n without a line end; the disk-full stop when a write failed.
-void WRITE_FIELD(TextFile& f, const Text132& text, int16_t n);
+void WRITE_FIELD(TextWriter& f, const Text132& text, int16_t n);
 // Ends the program at once (status 0) by raising StopRun.
 [[noreturn]] void STOP_RUN();
 

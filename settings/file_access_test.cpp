@@ -4,7 +4,6 @@
 
 #include <sstream>
 
-#include "tests/support/held_back_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -35,11 +34,16 @@ TEST_F(FileAccessTest, OpenFileMessagesArePaddedTo132) {
       {long_name.substr(0, 132), false, ("FILE NOT FOUND: " + long_name).substr(0, 132)},
   };
   for (const Case& c : cases) {
-    TextFile f;
+    TextReader reader;
+    TextWriter writer;
     bool ok = true;
     int16_t code = 0;
     Text132 message = BlankText();
-    OPEN_FILE(f, MakeFileSpec(c.name), c.for_writing, ok, code, message);
+    if (c.for_writing) {
+      OPEN_FILE(writer, MakeFileSpec(c.name), ok, code, message);
+    } else {
+      OPEN_FILE(reader, MakeFileSpec(c.name), ok, code, message);
+    }
     EXPECT_FALSE(ok) << c.name;
     EXPECT_NE(code, 0);
     EXPECT_EQ(std::string(message.begin(), message.end()),
@@ -48,18 +52,18 @@ TEST_F(FileAccessTest, OpenFileMessagesArePaddedTo132) {
 }
 
 TEST_F(FileAccessTest, EmptyNameLeavesCodeAloneAndSuccessLeavesMessageAlone) {
-  TextFile f;
+  TextReader f;
   bool ok = true;
   int16_t code = 77;
   Text132 message = MakeText("untouched");
-  OPEN_FILE(f, MakeFileSpec(""), false, ok, code, message);
+  OPEN_FILE(f, MakeFileSpec(""), ok, code, message);
   EXPECT_FALSE(ok);
   EXPECT_EQ(code, 77);
   EXPECT_EQ(TrimmedText(message), "NO FILE SPECIFIED");
 
   dir_.Write("here.txt", "x");
   message = MakeText("untouched");
-  OPEN_FILE(f, MakeFileSpec(dir_ / "here.txt"), false, ok, code, message);
+  OPEN_FILE(f, MakeFileSpec(dir_ / "here.txt"), ok, code, message);
   EXPECT_TRUE(ok);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(TrimmedText(message), "untouched");
@@ -68,7 +72,7 @@ TEST_F(FileAccessTest, EmptyNameLeavesCodeAloneAndSuccessLeavesMessageAlone) {
 }
 
 TEST_F(FileAccessTest, WriteLineWritesIndentTextAndLineEnd) {
-  TextFile f;
+  TextWriter f;
   ASSERT_EQ(f.OpenWrite(dir_ / "out"), 0);
   WRITE_LINE(f, MakeText("abc"), 3, 6);
   WRITE_LINE(f, MakeText("ignored"), 0, 0);
@@ -78,7 +82,7 @@ TEST_F(FileAccessTest, WriteLineWritesIndentTextAndLineEnd) {
 }
 
 TEST_F(FileAccessTest, FailedWritesStopWithTheDiskFullLine) {
-  TextFile f;
+  TextWriter f;
   ASSERT_EQ(f.OpenWrite("/dev/full"), 0);
   const Text132 text = MakeText(std::string(132, 'x'));
   EXPECT_THROW(
@@ -90,7 +94,7 @@ TEST_F(FileAccessTest, FailedWritesStopWithTheDiskFullLine) {
             "Error: disk full. NoRK will stop. Take care of more disk space next time.\n");
 
   terminal_.str("");
-  TextFile g;
+  TextWriter g;
   ASSERT_EQ(g.OpenWrite("/dev/full"), 0);
   EXPECT_THROW(
       {
@@ -98,20 +102,6 @@ TEST_F(FileAccessTest, FailedWritesStopWithTheDiskFullLine) {
       },
       StopRun);
   EXPECT_EQ(terminal_.str(), std::string(kDiskFullLine) + "\n");
-}
-
-// Text held back while it equals an old file that another program then
-// changes cannot be completed: the stop says so, not that the disk is full.
-TEST_F(FileAccessTest, AnOldFileChangedMeanwhileStopsWithItsOwnLine) {
-  TextFile f;
-  testing::HoldBackThenChangeTheOld(dir_, f);
-  const Text132 text = MakeText("END");
-  EXPECT_THROW(
-      {
-        for (int i = 0; i < 30000; ++i) WRITE_LINE(f, text, 3, 0);
-      },
-      StopRun);
-  EXPECT_EQ(terminal_.str(), std::string(kOriginalChangedLine) + "\n");
 }
 
 }  // namespace

@@ -44,20 +44,20 @@ bool AllNameChars(const TEXT_LINE& line) {
 }
 
 // Reads a field of at most n characters and moves on to the next line.
-int16_t ReadLine(TextFile& f, Text132& field, int16_t n) {
+int16_t ReadLine(TextReader& f, Text132& field, int16_t n) {
   int16_t length = 0;
   READ_FIELD(f, length, field, n);
   SKIP_LINE(f);
   return length;
 }
 
-char ReadChar(TextFile& f) {
+char ReadChar(TextReader& f) {
   Text132 scratch;
   ReadLine(f, scratch, 1);
   return scratch[0];
 }
 
-void ReadSourceFiles(TextFile& f, SETTINGS& s, SettingsNotes* notes) {
+void ReadSourceFiles(TextReader& f, SETTINGS& s, SettingsNotes* notes) {
   int16_t stored = 0;
   while (!f.AtEnd()) {
     FILE_SPEC line;
@@ -72,7 +72,7 @@ void ReadSourceFiles(TextFile& f, SETTINGS& s, SettingsNotes* notes) {
   s.INPUT_COUNT = stored;
 }
 
-void ReadModules(TextFile& f, SETTINGS& s, SettingsNotes* notes) {
+void ReadModules(TextReader& f, SETTINGS& s, SettingsNotes* notes) {
   int16_t stored = 0;
   while (!f.AtEnd()) {
     FILE_SPEC directory;
@@ -145,11 +145,11 @@ SETTINGS DefaultSettings() {
   return s;
 }
 
-void SKIP_LINE(TextFile& f) {
+void SKIP_LINE(TextReader& f) {
   if (!f.AtEnd()) f.SkipLine();
 }
 
-void READ_FIELD(TextFile& f, int16_t& length, Text132& field, int16_t n) {
+void READ_FIELD(TextReader& f, int16_t& length, Text132& field, int16_t n) {
   const size_t wanted = static_cast<size_t>(std::clamp<int>(n, 0, kFieldWidth));
   const size_t read = f.ReadLinePart(field.data(), wanted);
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(read), field.end(), ' ');
@@ -241,15 +241,15 @@ void CHECK_KEYWORDS(SETTINGS& s, bool& ok) {
   ok = KeywordFault(s).empty();
 }
 
-void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+void READ_SETTINGS(TextReader& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
                    int16_t& code) {
   READ_SETTINGS(f, s, name, ok, message, code, nullptr);
 }
 
-void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+void READ_SETTINGS(TextReader& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
                    int16_t& code, SettingsNotes* notes) {
   ok = false;
-  OPEN_FILE(f, name, false, ok, code, message);
+  OPEN_FILE(f, name, ok, code, message);
   if (!ok) return;
 
   for (int i = 0; i < kHeaderLines; ++i) SKIP_LINE(f);
@@ -285,7 +285,7 @@ void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Te
   CLOSE_FILE(f, ignored);
 }
 
-void WRITE_SETTINGS(TextFile& f, const SETTINGS& s) {
+void WRITE_SETTINGS(TextWriter& f, const SETTINGS& s) {
   auto line = [&f](std::string_view text) {
     f.WriteUnchecked(text);
     f.WriteUnchecked(kCrLf);

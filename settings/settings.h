@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/text_file.h"
+#include "settings/text_reader.h"
 #include "settings/text_types.h"
+#include "settings/text_writer.h"
 
 namespace nork {
 
@@ -56,7 +57,7 @@ void SET_DEFAULT_SETTINGS(SETTINGS& s);
 // Opens, reads, checks and closes the file. ok: the file opened. code: 0, the
 // open's error code, or 1 when the contents were rejected (s then holds the
 // defaults). message is set only on failure.
-void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+void READ_SETTINGS(TextReader& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
                    int16_t& code);
 
 // What reading a settings file noticed beyond the record: entries that found
@@ -67,10 +68,10 @@ struct SettingsNotes {
   std::string rejection;                     // empty when the contents were accepted
 };
 // READ_SETTINGS that also fills `notes` (when not null).
-void READ_SETTINGS(TextFile& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
+void READ_SETTINGS(TextReader& f, SETTINGS& s, const FILE_SPEC& name, bool& ok, Text132& message,
                    int16_t& code, SettingsNotes* notes);
 // Writes the whole file to f, already opened for writing; the caller closes it.
-void WRITE_SETTINGS(TextFile& f, const SETTINGS& s);
+void WRITE_SETTINGS(TextWriter& f, const SETTINGS& s);
 // Checks the syntax and rewrites MODE, DESTINATION and MODULES_MODE to their
 // full keywords when every check passes.
 void CHECK_KEYWORDS(SETTINGS& s, bool& ok);
@@ -82,8 +83,8 @@ std::string_view SyntaxFault(const TEXT_LINE& left, const TEXT_LINE& right, cons
 // CHECK_KEYWORDS that names the first check that failed; empty when all pass.
 std::string_view KeywordFault(SETTINGS& s);
 // Reads at most n characters of the current line, leaving the rest unread.
-void READ_FIELD(TextFile& f, int16_t& length, Text132& field, int16_t n);
-void SKIP_LINE(TextFile& f);
+void READ_FIELD(TextReader& f, int16_t& length, Text132& field, int16_t n);
+void SKIP_LINE(TextReader& f);
 
 // A settings record with every field defined: blanks, defaults, empty lists.
 SETTINGS DefaultSettings();

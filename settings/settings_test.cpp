@@ -54,7 +54,7 @@ std::string Join(const std::vector<std::string>& lines, const std::string& end =
 class SettingsTest : public ::testing::Test {
  protected:
   std::string Write(const SETTINGS& s) {
-    TextFile f;
+    TextWriter f;
     EXPECT_EQ(f.OpenWrite(dir_ / "NORK.INI"), 0);
     WRITE_SETTINGS(f, s);
     EXPECT_EQ(f.Close(), 0);
@@ -63,7 +63,7 @@ class SettingsTest : public ::testing::Test {
   // Reads `contents` as a settings file; returns the code.
   int16_t Read(const std::string& contents, SETTINGS& s, Text132* message = nullptr) {
     dir_.Write("X.INI", contents);
-    TextFile f;
+    TextReader f;
     bool ok = false;
     int16_t code = -1;
     Text132 text = BlankText();
@@ -234,7 +234,7 @@ TEST_F(SettingsTest, TruncatedFiles) {
 }
 
 TEST_F(SettingsTest, MissingFileAndEmptyName) {
-  TextFile f;
+  TextReader f;
   SETTINGS s = DefaultSettings();
   s.COMMAND_CHAR = '@';
   bool ok = true;

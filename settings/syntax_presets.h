@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "settings/settings.h"
-#include "settings/text_file.h"
+#include "settings/text_reader.h"
 
 namespace nork {
 

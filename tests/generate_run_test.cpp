@@ -38,7 +38,7 @@ const fs::path& CasesDir() {
 
 std::string SettingsFile(const SETTINGS& s) {
   TempDir scratch;
-  TextFile f;
+  TextWriter f;
   f.OpenWrite(scratch / "NORK.INI");
   WRITE_SETTINGS(f, s);
   f.Close();
@@ -47,7 +47,8 @@ std::string SettingsFile(const SETTINGS& s) {
   bool ok = false;
   Text132 message = BlankText();
   int16_t code = -1;
-  READ_SETTINGS(f, back, MakeFileSpec(scratch / "NORK.INI"), ok, message, code);
+  TextReader reader;
+  READ_SETTINGS(reader, back, MakeFileSpec(scratch / "NORK.INI"), ok, message, code);
   EXPECT_EQ(code, 0) << "settings rejected";
   return scratch.Read("NORK.INI");
 }

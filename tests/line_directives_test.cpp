@@ -44,7 +44,7 @@ SETTINGS CSyntax(const Documents& documents) {
 ProgramResult Extract(const TempDir& dir, const Documents& documents,
                       std::vector<std::string> args = {}) {
   for (const auto& [name, text] : documents) dir.Write(name, text);
-  TextFile f;
+  TextWriter f;
   f.OpenWrite(dir / "NORK.INI");
   WRITE_SETTINGS(f, CSyntax(documents));
   f.Close();

@@ -36,7 +36,7 @@ class MenuFiles : public ::testing::Test {
     return -1;
   }
   SETTINGS ReadSettings(const std::string& name) const {
-    TextFile f;
+    TextReader f;
     SETTINGS s = DefaultSettings();
     bool ok = false;
     Text132 message = BlankText();

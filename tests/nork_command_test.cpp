@@ -159,7 +159,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
 }
 
 SETTINGS ReadSettingsFile(const std::string& name) {
-  TextFile f;
+  TextReader f;
   SETTINGS s = DefaultSettings();
   bool ok = false;
   Text132 message = BlankText();

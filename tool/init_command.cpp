@@ -188,8 +188,8 @@ const ToolCommand kInitCommand = {
     "  -f, --force         overwrite an existing NORK.INI\n"
     "  --list-syntaxes     list the syntaxes and exit\n"
     "\n"
-    "The file is written under a temporary name and takes the place of an old\n"
-    "one only when it is whole.\n"
+    "The file is written under a temporary name, synced to the disk, and takes\n"
+    "the place of an old one only when it is whole.\n"
     "\n"
     "Exit status: 0 written, 1 NORK.INI exists already (nothing written),\n"
     "2 usage error or a file that cannot be written.\n",

@@ -20,7 +20,7 @@ constexpr const char* kProgram = "nork set";
 // cannot be read, fails its checks, or holds entries the record has no room
 // for (writing it again would drop them).
 bool ReadWholeSettings(const std::string& name, SETTINGS& s) {
-  TextFile file;
+  TextReader file;
   bool ok = false;
   Text132 message = BlankText();
   int16_t code = 0;
@@ -85,9 +85,10 @@ std::string SetHelp() {
   std::string help =
       "Changes one setting of an existing settings file (NORK.INI, or FILE with\n"
       "--settings) and writes the file again; every other setting stays as it\n"
-      "was. The file is written under a temporary name and takes the old one's\n"
-      "place only when it is whole. A file that fails the settings checks, or\n"
-      "lists more documents or modules than it can hold, is left alone.\n"
+      "was. The file is written under a temporary name, synced to the disk, and\n"
+      "takes the old one's place only when it is whole. A file that fails the\n"
+      "settings checks, or lists more documents or modules than it can hold, is\n"
+      "left alone.\n"
       "\n"
       "Settings (a list setting takes any number of values; none empties it):\n";
   for (const SettingKey& key : SettingKeys()) {

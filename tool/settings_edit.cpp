@@ -218,15 +218,14 @@ std::optional<std::string> ApplySetting(SETTINGS& s, std::string_view key,
 
 bool WriteSettingsFileWhole(const std::string& name, const SETTINGS& s, std::string_view program) {
   ReplacingFile file;
-  int code = file.Open(name);
-  const char* what = "CANNOT CREATE FILE ";
-  if (code == 0) {
-    WRITE_SETTINGS(file.File(), s);
-    code = file.Commit();
-    what = "CANNOT WRITE FILE ";
+  if (const int code = file.Open(name, ReplacingFile::Durability::kSynced); code != 0) {
+    std::cerr << program << ": CANNOT CREATE FILE " << name << " (" << std::strerror(code) << ")\n";
+    return false;
   }
-  if (code == 0) return true;
-  std::cerr << program << ": " << what << name << " (" << std::strerror(code) << ")\n";
+  WRITE_SETTINGS(file.File(), s);
+  const ReplaceResult result = file.Commit();
+  if (result.Done()) return true;
+  std::cerr << program << ": CANNOT WRITE FILE " << name << " (" << result.Why() << ")\n";
   return false;
 }
 

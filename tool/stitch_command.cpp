@@ -651,9 +651,9 @@ void KeepOwner(const std::string& path, const struct stat& info) {
 void Restore(const std::map<std::string, std::string>& written, Stitcher& stitcher) {
   for (const auto& [path, ignored] : written) {
     const Document& doc = stitcher.Stored(path);
-    if (ReplaceWholeFile(path, doc.bytes) != 0) {
-      std::cerr << "nork stitch: " << path
-                << ": cannot put the document back: " << std::strerror(errno) << "\n";
+    if (const ReplaceResult result = ReplaceWholeFile(path, doc.bytes); !result.Done()) {
+      std::cerr << "nork stitch: " << path << ": cannot put the document back: " << result.Why()
+                << "\n";
       continue;
     }
     KeepOwner(path, doc.info);
@@ -735,8 +735,8 @@ int RunStitch(const std::vector<std::string>& args) {
 
   std::map<std::string, std::string> written;
   for (const auto& [path, bytes] : new_documents) {
-    if (const int code = ReplaceWholeFile(path, bytes); code != 0) {
-      std::cerr << "nork stitch: " << path << ": cannot write the document: " << std::strerror(code)
+    if (const ReplaceResult result = ReplaceWholeFile(path, bytes); !result.Done()) {
+      std::cerr << "nork stitch: " << path << ": cannot write the document: " << result.Why()
                 << "\n";
       Restore(written, stitcher);
       std::cerr << "nork stitch: the documents were put back as they were\n";
@@ -799,9 +799,8 @@ int RunStitch(const std::vector<std::string>& args) {
         on_disk != before->second || on_disk == bytes) {
       continue;
     }
-    if (const int code = ReplaceWholeFile(path, bytes); code != 0) {
-      std::cerr << "nork stitch: cannot write the module " << path << ": " << std::strerror(code)
-                << "\n";
+    if (const ReplaceResult result = ReplaceWholeFile(path, bytes); !result.Done()) {
+      std::cerr << "nork stitch: cannot write the module " << path << ": " << result.Why() << "\n";
       return kFailed;
     }
     std::cout << "Generating file:  " << path << "\n";

@@ -47,7 +47,7 @@ constexpr int kQuietMs = 150;
 std::vector<std::string> WatchedFiles(const std::string& settings_file) {
   std::vector<std::string> files{settings_file};
   SETTINGS s = DefaultSettings();
-  TextFile file;
+  TextReader file;
   bool ok = false;
   Text132 message = BlankText();
   int16_t code = 0;

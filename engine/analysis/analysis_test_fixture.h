@@ -138,7 +138,7 @@ class AnalysisTest : public ::testing::Test {
     bool ok = false;
     int16_t code = 0;
     Text132 message = BlankText();
-    OPEN_FILE(REPORT_TEXT, MakeFileSpec("NORK.RPT"), true, ok, code, message);
+    OPEN_FILE(REPORT_TEXT, MakeFileSpec("NORK.RPT"), ok, code, message);
     ASSERT_TRUE(ok);
     REPORT_OPEN = true;
   }

@@ -168,11 +168,11 @@ void DIAGNOST_INIT() {
   g_diag.messages = MessageTable{};
   for (MESSAGE_RECORD& record : g_diag.messages.records) record.tag = MakeTag("");
   FILE_SPEC name{};
-  TextFile file;
+  TextReader file;
   bool ok = false;
   int16_t code = -1;
   Text132 message = BlankText();
-  if (MessageFileName(name)) OPEN_FILE(file, name, false, ok, code, message);
+  if (MessageFileName(name)) OPEN_FILE(file, name, ok, code, message);
   if (!ok || code != 0) {
     g_diag.no_diagnostics = true;
     ReportTerminal("Error message file (logical name: NORK_MSG) not found.");

@@ -263,7 +263,7 @@ TEST_F(DiagnosticsTest, TheReportFileHoldsTheSameBlocksButNotTheTerminalOnlyLine
   bool ok = false;
   int16_t code = -1;
   Text132 message = BlankText();
-  OPEN_FILE(REPORT_TEXT, MakeFileSpec("NORK.RPT"), true, ok, code, message);
+  OPEN_FILE(REPORT_TEXT, MakeFileSpec("NORK.RPT"), ok, code, message);
   ASSERT_TRUE(ok);
   REPORT_OPEN = true;
   DIAGNOST_INIT();

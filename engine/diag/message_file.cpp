@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/file_io.h"
 #include "platform/program_path.h"
 
 namespace nork {
@@ -21,7 +22,7 @@ void BlankRecord(MESSAGE_RECORD& record) {
 
 // The tag: the characters up to the first colon of the line. False when the
 // line holds no colon (the line end is not consumed).
-bool ReadTag(TextFile& file, LocationTag& tag) {
+bool ReadTag(TextReader& file, LocationTag& tag) {
   std::string collected;
   while (!file.AtLineEnd()) {
     const int c = file.Get();
@@ -36,8 +37,8 @@ bool ReadTag(TextFile& file, LocationTag& tag) {
 
 // The text: every character up to the next '%', line ends dropped; the
 // characters past 131 are read and lost.
-void ReadText(TextFile& file, MESSAGE_RECORD& record) {
-  for (int c = file.Get(); c != TextFile::kEndOfFile && c != '%'; c = file.Get()) {
+void ReadText(TextReader& file, MESSAGE_RECORD& record) {
+  for (int c = file.Get(); c != TextReader::kEndOfFile && c != '%'; c = file.Get()) {
     if (c == '\r' || c == '\n') continue;
     if (record.count <= kMessageTextWidth) {
       record.text[static_cast<size_t>(record.count - 1)] = static_cast<char>(c);
@@ -48,7 +49,7 @@ void ReadText(TextFile& file, MESSAGE_RECORD& record) {
 
 // One record from the start of a line to the start of the next. False when
 // the line is not a record.
-bool ReadRecord(TextFile& file, MESSAGE_RECORD& record) {
+bool ReadRecord(TextReader& file, MESSAGE_RECORD& record) {
   BlankRecord(record);
   for (int i = 0; i < kSkippedLead && !file.AtLineEnd(); ++i) file.Get();
   if (!ReadTag(file, record.tag)) {
@@ -70,7 +71,7 @@ LocationTag MakeTag(std::string_view tag) {
   return result;
 }
 
-void ReadMessageFile(TextFile& file, MessageTable& table) {
+void ReadMessageFile(TextReader& file, MessageTable& table) {
   for (MESSAGE_RECORD& record : table.records) BlankRecord(record);
   table.loaded = 0;
   while (table.loaded < kMessageRecords && !file.AtEnd()) {
@@ -94,7 +95,7 @@ std::string DefaultDirectory() {
   const std::string program_dir = platform::ProgramDirectory();
   if (!program_dir.empty()) {
     for (const std::string& dir : {program_dir, program_dir + "/../share/nork"}) {
-      if (::access((dir + "/NORK_MSG.DAT").c_str(), R_OK) == 0) return dir;
+      if (platform::Files().Access((dir + "/NORK_MSG.DAT").c_str(), R_OK) == 0) return dir;
     }
   }
   return "";

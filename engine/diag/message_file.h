@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "engine/diag/diagnostics.h"
-#include "settings/text_file.h"
+#include "settings/text_reader.h"
 #include "settings/text_types.h"
 
 namespace nork {
@@ -39,7 +39,7 @@ LocationTag MakeTag(std::string_view tag);
 // never fails on a file outside the format: a line without a colon is not a
 // record and is passed over; a tag is cut at 25 characters and a text at 131;
 // a text without its percent sign runs to the end of the file.
-void ReadMessageFile(TextFile& file, MessageTable& table);
+void ReadMessageFile(TextReader& file, MessageTable& table);
 
 // The last loaded record with exactly this tag, or nullptr.
 const MESSAGE_RECORD* FindMessage(const MessageTable& table, const LocationTag& tag);

@@ -23,7 +23,7 @@ struct Loaded {
 std::vector<Loaded> Load(std::string_view bytes, MessageTable& table) {
   TempDir dir;
   dir.Write("NORK_MSG.DAT", bytes);
-  TextFile file;
+  TextReader file;
   EXPECT_EQ(file.OpenRead(dir / "NORK_MSG.DAT"), 0);
   ReadMessageFile(file, table);
   std::vector<Loaded> loaded;
@@ -134,7 +134,7 @@ TEST(MessageFileTest, TheLaterOfTwoEqualTagsWins) {
 TEST(MessageFileTest, TheShippedFileCoversEveryTag) {
   const char* build_dir = std::getenv("NORK_BUILD_DIR");
   ASSERT_NE(build_dir, nullptr);
-  TextFile file;
+  TextReader file;
   ASSERT_EQ(file.OpenRead(std::string(build_dir) + "/NORK_MSG.DAT"), 0);
   MessageTable table;
   ReadMessageFile(file, table);

@@ -117,7 +117,7 @@ void WriteModule(STUB& stub, const FILE_SPEC& spec, const TEXT_LINE& file_value,
     MapKeepModule(*previous);
     return;
   }
-  if (FT_CLOSE_MODULE() != 0) {
+  if (!FT_CLOSE_MODULE()) {
     RecordFailure(tags::kModuleNotWritten, stub, file_value);
     return;
   }

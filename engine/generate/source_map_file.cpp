@@ -71,6 +71,8 @@
 // change that old readers cannot read.
 #include "engine/generate/source_map_file.h"
 
+#include <fcntl.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -83,6 +85,7 @@
 
 #include "engine/text/replacing_file.h"
 #include "engine/text/utf8_text.h"
+#include "platform/file_io.h"
 
 namespace nork {
 namespace {
@@ -292,9 +295,9 @@ std::string SourceMapJson(const SourceMap& map) {
 }
 
 bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error) {
-  const int code = ReplaceWholeFile(file, SourceMapJson(map));
-  if (code != 0) error = std::strerror(code);
-  return code == 0;
+  const ReplaceResult result = ReplaceWholeFile(file, SourceMapJson(map));
+  if (!result.Done()) error = result.Why();
+  return result.Done();
 }
 
 namespace {
@@ -898,28 +901,31 @@ std::optional<SourceMap> ParseSourceMap(std::string_view text, std::string& erro
 }
 
 std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& error, bool outline) {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (f == nullptr) {
+  platform::FileIo& files = platform::Files();
+  const int fd = files.Open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     error = std::strerror(errno);
     return std::nullopt;
   }
   std::string text;
   char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    if (static_cast<int64_t>(text.size() + n) > kMaxSourceMapBytes) {
-      std::fclose(f);
+  for (;;) {
+    const ssize_t n = files.Read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      files.Close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    if (static_cast<int64_t>(text.size()) + n > kMaxSourceMapBytes) {
+      files.Close(fd);
       error = TooLarge();
       return std::nullopt;
     }
-    text.append(buffer, n);
+    text.append(buffer, static_cast<size_t>(n));
   }
-  const int read_error = std::ferror(f) != 0 ? errno : 0;
-  std::fclose(f);
-  if (read_error != 0) {
-    error = std::strerror(read_error);
-    return std::nullopt;
-  }
+  files.Close(fd);
   return ParseSourceMap(text, error, outline);
 }
 

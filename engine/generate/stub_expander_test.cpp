@@ -90,7 +90,7 @@ class ExpandTest : public testing::GenerateTest {
     state_ = EXPANSION_STATE{};
     state_.extra = ST_GET_INDENT(main->command);
     EXPAND_STUB(main, state_);
-    EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+    EXPECT_TRUE(FT_CLOSE_MODULE());
     return dir_.Read("module.out");
   }
 
@@ -174,7 +174,7 @@ TEST_F(ExpandTest, OpenSlotsAreListedOnceWithTheirHeaderOnTerminalAndReport) {
   bool ok = false;
   int16_t code = 0;
   Text132 message = BlankText();
-  OPEN_FILE(REPORT_TEXT, MakeFileSpec("NORK.RPT"), true, ok, code, message);
+  OPEN_FILE(REPORT_TEXT, MakeFileSpec("NORK.RPT"), ok, code, message);
   ASSERT_TRUE(ok);
   REPORT_OPEN = true;
   SLOT* optional = Record("TWO", Seg(4), NoSeg());

@@ -1,6 +1,8 @@
 // A text file written under a temporary name in its target's directory that
 // takes the target's place only when it was written and closed without error.
-// A target whose bytes would not change is left untouched; a target that
+// A target whose bytes would not change is left untouched: while the new
+// bytes equal the target's, they are held back, and only at the first
+// difference is the equal part copied from the target; a target that
 // exists but is not a regular file (a device, a pipe) is written directly. A
 // symbolic link stays: the file it points at is written, and created when the
 // link dangles, as a shell's redirection does.
@@ -14,41 +16,89 @@
 // once (platform/termination_cleanup.h).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "settings/text_file.h"
+#include "settings/text_writer.h"
 
 namespace nork {
 
-class ReplacingFile {
+// How a replacing file ended.
+struct ReplaceResult {
+  enum class State {
+    kReplaced,   // the new bytes took the target's place, or were written to it directly
+    kUnchanged,  // the target held the same bytes already and was left alone
+    // Another program changed the target while the new bytes were compared
+    // with it: the equal part could no longer be copied from it. The target
+    // is left as that program made it.
+    kOriginalChanged,
+    kFailed,  // a system call failed (`error`); the target is as it was
+  };
+  State state = State::kReplaced;
+  int error = 0;  // the system's error code when kFailed
+
+  bool Done() const { return state == State::kReplaced || state == State::kUnchanged; }
+  // Why it failed, for a message: the system's text of the error, or that
+  // the file changed meanwhile.
+  std::string Why() const;
+};
+
+class ReplacingFile : private TextWriter::Gate {
  public:
-  ReplacingFile() = default;
-  ~ReplacingFile() { Abandon(); }
+  ReplacingFile();
+  ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
+  // How safely the new bytes take the target's place. kSynced writes them to
+  // the disk (fsync) before the rename: for settings files, small and
+  // written rarely, which a crash must never lose. Modules are not synced:
+  // a run writes many, and a lost one is made again by the next run.
+  enum class Durability { kRenamed, kSynced };
+
   // 0, or the system's error code when the file cannot be created.
-  int Open(const std::string& target);
-  // Closes and puts the file in place; 0, or the first error met, in which
-  // case the old target is left as it was.
-  int Commit();
+  int Open(const std::string& target, Durability durability = Durability::kRenamed);
+  // Closes and puts the file in place, unless the target holds the same
+  // bytes; a result that is not Done() leaves the old target as it was.
+  ReplaceResult Commit();
   // Closes and removes the temporary file; the target stays as it was.
   void Abandon();
 
   bool IsOpen() const { return file_.IsOpen(); }
-  TextFile& File() { return file_; }
+  TextWriter& File() { return file_; }
+  // Whether a failed write failed because the target changed while the
+  // bytes held back were compared with it (not for want of disk space).
+  bool OriginalChanged() const { return original_changed_; }
 
  private:
+  struct Original;
+
   int OpenTemporary(const std::string& target);
   int PutInPlace();
   void ForgetTemporary();
+  // Holds back the bytes written while they equal the original's
+  // (a descriptor open for reading at the start of the regular file it
+  // replaces; the replacing file closes it).
+  void HoldBackAgainst(int original);
+  Verdict Pass(std::string_view bytes) override;
+  // True when `bytes` equal the original's next ones.
+  bool MatchesOriginal(std::string_view bytes);
+  // Ends holding back: copies the original's equal part into the file;
+  // false when the original changed meanwhile or the copy failed.
+  bool LetOut();
+  // Ends holding back without copying anything.
+  void DropOriginal();
 
-  TextFile file_;
-  int lock_fd_ = -1;  // holds the temporary's lock
+  TextWriter file_;
+  std::unique_ptr<Original> original_;  // while bytes are held back
+  bool original_changed_ = false;
+  int copy_error_ = 0;  // the system's error code of a failed read of the equal part
+  int lock_fd_ = -1;    // holds the temporary's lock
   std::string target_;
   std::string temp_;
   unsigned mode_ = 0;  // permissions the file gets in place
+  Durability durability_ = Durability::kRenamed;
 };
 
 // The file a name stands for, as an absolute path: every symbolic link
@@ -57,9 +107,15 @@ class ReplacingFile {
 // one path.
 std::string ResolvedPath(const std::string& name);
 
-// Writes `content` as the whole of `target` through a ReplacingFile: 0, or the
-// system's error code, in which case the target stays as it was.
-int ReplaceWholeFile(const std::string& target, std::string_view content);
+// Writes `content` as the whole of `target` through a ReplacingFile; a result
+// that is not Done() leaves the target as it was.
+ReplaceResult ReplaceWholeFile(const std::string& target, std::string_view content);
+
+inline constexpr std::string_view kOriginalChangedLine =
+    "Error: another program changed the old module while NoRK compared it. NoRK will stop.";
+// The stop for a failed write to `file`: kOriginalChangedLine and STOP_RUN
+// when the target changed while it was compared, else the disk-full stop.
+[[noreturn]] void StopWriteFailed(const ReplacingFile& file);
 
 // Removes the temporaries in `directory` that no live writer holds: those of
 // the file named `target_name`, or of every file when it is empty.

@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "settings/file_access.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -56,7 +58,7 @@ TEST(ReplacingFileTest, AbandonedTemporariesAreRemovedHeldOnesStay) {
   EXPECT_EQ(names.size(), expected.size() + 1);
 
   held.File().Write("new\n");
-  ASSERT_EQ(held.Commit(), 0);
+  ASSERT_TRUE(held.Commit().Done());
   expected.insert("n.out");
   EXPECT_EQ(Names(dir), expected);
   EXPECT_EQ(dir.Read("n.out"), "new\n");
@@ -145,7 +147,7 @@ TEST(ReplacingFileTest, LinksAreWrittenThrough) {
       EXPECT_EQ(file.Open(dir / "m.out"), c.code);
       if (c.code == 0) {
         file.File().Write("new\n");
-        EXPECT_EQ(file.Commit(), 0);
+        EXPECT_TRUE(file.Commit().Done());
       }
       EXPECT_TRUE(fs::is_symlink(dir / "m.out")) << "the link stays";
       if (c.written != nullptr) {
@@ -180,6 +182,94 @@ TEST(ReplacingFileTest, NamesOfOneFileResolveAlike) {
         }
       }
     }
+  }
+}
+
+using State = ReplaceResult::State;
+
+// Bytes equal to the target's are held back: the target stays untouched when
+// the whole text matches, and otherwise ends up with exactly the text written,
+// its equal part copied from the old target (past a buffer's worth of it too).
+TEST(ReplacingFileTest, BytesEqualToTheTargetAreHeldBack) {
+  const std::string big(150000, 'q');
+  struct Case {
+    const char* what;
+    std::string old;
+    std::string written;
+    State state;
+  };
+  const Case cases[] = {
+      {"same", "a\nb\n", "a\nb\n", State::kUnchanged},
+      {"same, both empty", "", "", State::kUnchanged},
+      {"same, past the buffer", big + "end\n", big + "end\n", State::kUnchanged},
+      {"differs at once", "a\n", "b\n", State::kReplaced},
+      {"differs past the buffer", big + "end\n", big + "END\n", State::kReplaced},
+      {"written is shorter", big + "end\n", big, State::kReplaced},
+      {"written is longer", big, big + "more\n", State::kReplaced},
+      {"nothing written", "a\n", "", State::kReplaced},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("m.out", c.old);
+    const auto before = std::filesystem::last_write_time(dir / "m.out");
+    ReplacingFile file;
+    ASSERT_EQ(file.Open(dir / "m.out"), 0);
+    EXPECT_TRUE(file.File().Write(c.written));
+    const ReplaceResult result = file.Commit();
+    EXPECT_EQ(result.state, c.state);
+    EXPECT_EQ(dir.Read("m.out"), c.written);
+    if (c.state == State::kUnchanged) {
+      EXPECT_EQ(std::filesystem::last_write_time(dir / "m.out"), before) << "left alone";
+    }
+    EXPECT_EQ(Names(dir), std::set<std::string>{"m.out"});
+  }
+}
+
+// Opens dir/old through `file`, writes more than a buffer's worth of text
+// equal to it (compared and held back), then another program rewrites
+// dir/old with other bytes. The next difference needs the equal part from it.
+void HoldBackThenChangeTheOld(const TempDir& dir, ReplacingFile& file) {
+  const std::string big(100000, 'q');
+  dir.Write("old", big + "end\n");
+  ASSERT_EQ(file.Open(dir / "old"), 0);
+  ASSERT_TRUE(file.File().Write(big));
+  dir.Write("old", std::string(100000, 'x') + "changed\n");
+}
+
+// The equal part is copied only from the target that was compared: one that
+// changed in between fails the file instead of giving it bytes that were
+// never written, whether the difference comes at the close or before it, and
+// the stop says so, not that the disk is full.
+TEST(ReplacingFileTest, ATargetChangedWhileComparedFailsTheFile) {
+  const std::string changed = std::string(100000, 'x') + "changed\n";
+  {
+    TempDir dir;
+    ReplacingFile file;
+    HoldBackThenChangeTheOld(dir, file);
+    file.File().Write("END\n");
+    const ReplaceResult result = file.Commit();
+    EXPECT_EQ(result.state, State::kOriginalChanged);
+    EXPECT_EQ(result.Why(), "another program changed the file while it was compared");
+    EXPECT_EQ(dir.Read("old"), changed) << "as the other program left it";
+    EXPECT_EQ(Names(dir), std::set<std::string>{"old"});
+  }
+  {
+    TempDir dir;
+    std::ostringstream terminal;
+    SetTerminal(&terminal);
+    ReplacingFile file;
+    HoldBackThenChangeTheOld(dir, file);
+    EXPECT_THROW(
+        {
+          for (int i = 0; i < 30000; ++i) {
+            if (!file.File().WriteLine(0, "END")) StopWriteFailed(file);
+          }
+        },
+        StopRun);
+    SetTerminal(nullptr);
+    EXPECT_TRUE(file.OriginalChanged());
+    EXPECT_EQ(terminal.str(), std::string(kOriginalChangedLine) + "\n");
   }
 }
 

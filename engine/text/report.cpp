@@ -18,7 +18,7 @@ LocationSink g_location_sink = nullptr;
 
 }  // namespace
 
-TextFile REPORT_TEXT;
+TextWriter REPORT_TEXT;
 bool REPORT_OPEN = false;
 
 void ReportTerminal(std::string_view line) {

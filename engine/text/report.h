@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/text_file.h"
+#include "settings/text_writer.h"
 
 namespace nork {
 
-extern TextFile REPORT_TEXT;
+extern TextWriter REPORT_TEXT;
 extern bool REPORT_OPEN;
 
 // Terminal only.

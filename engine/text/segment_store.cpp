@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/text/report.h"
+#include "platform/file_io.h"
 #include "platform/memory.h"
 #include "settings/file_access.h"
 
@@ -156,7 +157,7 @@ bool WritePending() {
   size_t left = g_store.pending_bytes;
   off_t offset = static_cast<off_t>(g_store.pending_first) * kRecordSize;
   while (left > 0) {
-    const ssize_t n = ::pwrite(g_store.fd, data, left, offset);
+    const ssize_t n = platform::Files().Pwrite(g_store.fd, data, left, offset);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       g_store.write_failed = true;
@@ -226,8 +227,9 @@ size_t SlotFor(int32_t record, int32_t block, int32_t index) {
   held.block = -1;  // nothing valid until the read succeeds
   size_t got = 0;
   while (got < bytes) {
-    const ssize_t n = ::pread(g_store.fd, base + got, bytes - got,
-                              static_cast<off_t>(first) * kRecordSize + static_cast<off_t>(got));
+    const ssize_t n =
+        platform::Files().Pread(g_store.fd, base + got, bytes - got,
+                                static_cast<off_t>(first) * kRecordSize + static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ReadFailure(record, std::strerror(errno));
     if (n == 0) ReadFailure(record, "end of file");
@@ -277,7 +279,7 @@ int16_t MarkerOf(int32_t record) {
 }
 
 void CloseStore() {
-  if (g_store.fd >= 0) ::close(g_store.fd);
+  if (g_store.fd >= 0) platform::Files().Close(g_store.fd);
   g_store.fd = -1;
 }
 
@@ -309,7 +311,8 @@ void StartEmpty(bool in_memory) {
 void ST_INIT() {
   CloseStore();
   g_store.path = std::filesystem::absolute(kSegmentStoreName).string();
-  g_store.fd = ::open(g_store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  g_store.fd =
+      platform::Files().Open(g_store.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (g_store.fd < 0) {
     throw IoError(std::string("cannot create ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
@@ -337,7 +340,7 @@ void ST_DONE() {
   if (g_store.fd < 0) return;
   CloseStore();
   g_store.pending_bytes = 0;
-  if (::unlink(g_store.path.c_str()) != 0) {
+  if (platform::Files().Unlink(g_store.path.c_str()) != 0) {
     throw IoError(std::string("cannot erase ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
 }

@@ -127,7 +127,7 @@ TEST_F(SegmentStoreTest, LeadingWhitespaceComesBackAndGoesToModulesThatKeepIt) {
     ASSERT_EQ(FT_OPEN_MODULE(MakeFileSpec("m.out")), 0);
     FT_KEEP_LEADS(c.keep);
     ST_WRITE_SEG(seg, c.extra, kTargetModule);
-    ASSERT_EQ(FT_CLOSE_MODULE(), 0);
+    ASSERT_TRUE(FT_CLOSE_MODULE());
     EXPECT_EQ(dir_.Read("m.out"), c.module) << c.keep << c.extra;
   }
 }

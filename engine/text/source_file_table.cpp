@@ -38,7 +38,7 @@ struct Table {
 
 Table g_table;
 ByteSet g_blank_chars{};
-TextFile g_source;
+TextReader g_source;
 ReplacingFile g_module;
 bool g_keep_leads = false;  // the module keeps leading whitespace as read
 bool g_keep_digests = false;
@@ -61,7 +61,7 @@ bool IsBlank(char c) {
 }
 
 // An empty specification opens nothing and fails like a missing file.
-int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
+int16_t OpenForReading(TextReader& f, const FILE_SPEC& spec) {
   if (g_served != nullptr) {
     const auto served = g_served->find(std::string(TextOf(spec)));
     if (served != g_served->end()) {
@@ -72,7 +72,7 @@ int16_t OpenForReading(TextFile& f, const FILE_SPEC& spec) {
   bool ok = false;
   int16_t code = ENOENT;
   Text132 message = BlankText();
-  OPEN_FILE(f, spec, false, ok, code, message);
+  OPEN_FILE(f, spec, ok, code, message);
   return ok ? 0 : (code != 0 ? code : int16_t{ENOENT});
 }
 
@@ -122,7 +122,7 @@ void FT_SERVE_SOURCES(const std::map<std::string, std::string>* texts) {
 }
 
 int16_t FT_CHECK_SOURCE(const FILE_SPEC& spec) {
-  TextFile f;
+  TextReader f;
   const int16_t code = OpenForReading(f, spec);
   if (code == 0) {
     int16_t ignored = 0;
@@ -151,7 +151,7 @@ int16_t FT_OPEN_SOURCE(const FILE_SPEC& spec) {
 bool FT_END_OF_SOURCE() {
   if (!g_source.IsOpen()) return true;
   const int c = g_source.Peek();
-  return c == TextFile::kEndOfFile || c == kCtrlZ;
+  return c == TextReader::kEndOfFile || c == kCtrlZ;
 }
 
 size_t FT_LEADING_BLANKS(std::string_view line) {
@@ -247,21 +247,20 @@ void FT_FLUSH_MODULE() {
   }
   // Module lines wait in a buffer: a write that fails only when the buffer
   // goes out at the close stops the run like any other failed module write.
-  TextFile& file = g_module.File();
+  TextWriter& file = g_module.File();
   if (file.IsOpen() && !file.Flush()) {
-    g_module.Abandon();  // the file keeps its write error
-    StopWriteFailed(file);
+    g_module.Abandon();  // the replacing file keeps what went wrong
+    StopWriteFailed(g_module);
   }
 }
 
-int16_t FT_CLOSE_MODULE() {
+bool FT_CLOSE_MODULE() {
   FT_FLUSH_MODULE();
   if (g_capture != nullptr) {
     g_capture = nullptr;
-    return 0;
+    return true;
   }
-  const int code = g_module.Commit();
-  return static_cast<int16_t>(code > 32767 ? 32767 : code);
+  return g_module.Commit().Done();
 }
 
 void FT_ABANDON_MODULE() {
@@ -300,11 +299,11 @@ KeptLead KeptLeadFor(std::string_view lead, int16_t extra) {
 }
 
 void WriteWithLead(std::string_view text, std::string_view lead, int16_t extra) {
-  TextFile& f = g_module.File();
+  TextWriter& f = g_module.File();
   const KeptLead kept = KeptLeadFor(lead, extra);
   if ((kept.blanks > 0 && !f.Write(std::string(kept.blanks, ' '))) || !f.Write(kept.lead) ||
       !f.WriteLine(0, text)) {
-    StopWriteFailed(f);
+    StopWriteFailed(g_module);
   }
 }
 
@@ -338,7 +337,10 @@ void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t t
       } else if (g_keep_leads && !lead.empty()) {
         WriteWithLead(text, lead, extra);
       } else {
-        WRITE_LINE(g_module.File(), text, static_cast<int16_t>(indent + extra));
+        const auto total = static_cast<int16_t>(indent + extra);
+        if (!g_module.File().WriteLine(total > 0 ? static_cast<size_t>(total) : 0, text)) {
+          StopWriteFailed(g_module);
+        }
       }
       break;
     case kTargetReport:

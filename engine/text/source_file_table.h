@@ -80,9 +80,11 @@ bool FT_LINE_CUT(const LINE_RECORD& line);
 int16_t FT_CLOSE_SOURCE();
 // The module file is written under a temporary name beside its target and
 // takes the target's place only when FT_CLOSE_MODULE succeeds; a target whose
-// bytes would not change is left untouched.
+// bytes would not change is left untouched. FT_OPEN_MODULE gives 0 or the
+// system's error code; FT_CLOSE_MODULE whether the module is in place (or
+// was already).
 int16_t FT_OPEN_MODULE(const FILE_SPEC& spec);
-int16_t FT_CLOSE_MODULE();
+bool FT_CLOSE_MODULE();
 // Writes out what the module file holds back in its buffer, so that its
 // digest is complete before the close; a failed write stops the run.
 void FT_FLUSH_MODULE();

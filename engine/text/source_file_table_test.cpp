@@ -248,7 +248,7 @@ TEST_F(SourceFileTableTest, PutLineTargets) {
   REPORT_OPEN = false;
   FT_PUT_LN(line, 2, kTargetReport);  // nothing while the report file is closed
   EXPECT_EQ(REPORT_TEXT.Close(), 0);
-  EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  EXPECT_TRUE(FT_CLOSE_MODULE());
   EXPECT_EQ(dir_.Read("out.c"), "      code;\n");
   EXPECT_EQ(terminal_.str(), "code;\ncode;\n");
   EXPECT_EQ(dir_.Read("report.txt"), "code;\n");
@@ -279,7 +279,7 @@ class ModuleFileTest : public SourceFileTableTest {
 TEST_F(ModuleFileTest, NewFileAppearsOnlyAtClose) {
   Write("m.c", "int x;");
   EXPECT_FALSE(dir_.Exists("m.c"));
-  EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  EXPECT_TRUE(FT_CLOSE_MODULE());
   EXPECT_EQ(dir_.Read("m.c"), "int x;\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"m.c"});
 }
@@ -289,7 +289,7 @@ TEST_F(ModuleFileTest, ChangedFileIsReplacedAndKeepsItsPermissions) {
   fs::permissions(dir_ / "m.c", fs::perms(0640));
   Write("m.c", "new");
   EXPECT_EQ(dir_.Read("m.c"), "old\n");
-  EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  EXPECT_TRUE(FT_CLOSE_MODULE());
   EXPECT_EQ(dir_.Read("m.c"), "new\n");
   EXPECT_EQ(fs::status(dir_ / "m.c").permissions() & fs::perms::all, fs::perms(0640));
   EXPECT_EQ(Names(), std::vector<std::string>{"m.c"});
@@ -300,7 +300,7 @@ TEST_F(ModuleFileTest, UnchangedFileIsLeftUntouched) {
   Age("m.c");
   const auto before = Time("m.c");
   Write("m.c", "same");
-  EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  EXPECT_TRUE(FT_CLOSE_MODULE());
   EXPECT_EQ(Time("m.c"), before);
   EXPECT_EQ(Names(), std::vector<std::string>{"m.c"});
 }
@@ -316,7 +316,7 @@ TEST_F(ModuleFileTest, CapturedModulesHoldTheFilesBytes) {
     put("a;", 4, 2);
     put("b;", 0, -3);  // left of column 0: written at column 0
     put("", 2, 2);
-    EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+    EXPECT_TRUE(FT_CLOSE_MODULE());
   };
   write_all("file.c");
   std::map<std::string, std::string> captured;
@@ -350,7 +350,7 @@ TEST_F(ModuleFileTest, ModulesThatCannotBeCreatedReturnACode) {
 
 TEST_F(ModuleFileTest, DeviceTargetIsWrittenDirectlyAndAFailedWriteIsAFullDisk) {
   ASSERT_EQ(FT_OPEN_MODULE(MakeFileSpec("/dev/null")), 0);
-  EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  EXPECT_TRUE(FT_CLOSE_MODULE());
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::ostringstream terminal;
   SetTerminal(&terminal);
@@ -365,7 +365,7 @@ TEST_F(ModuleFileTest, SymbolicLinkStaysAndItsFileIsReplaced) {
   dir_.Write("real.c", "old\n");
   fs::create_symlink(dir_ / "real.c", dir_ / "link.c");
   Write("link.c", "new");
-  EXPECT_EQ(FT_CLOSE_MODULE(), 0);
+  EXPECT_TRUE(FT_CLOSE_MODULE());
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.c"));
   EXPECT_EQ(dir_.Read("real.c"), "new\n");
 }

@@ -24,7 +24,7 @@ std::string WithoutParentSteps(std::string_view document) {
 }
 
 void WriteSettings(const Workspace& dir, const SETTINGS& settings) {
-  TextFile f;
+  TextWriter f;
   Require(f.OpenWrite(dir / "NORK.INI") == 0);
   WRITE_SETTINGS(f, settings);
   Require(f.Close() == 0);

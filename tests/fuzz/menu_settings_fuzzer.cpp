@@ -19,7 +19,7 @@ namespace {
 // The menu's record of a settings file.
 TMenuData Load(const std::string& file) {
   SETTINGS s = DefaultSettings();
-  TextFile f;
+  TextReader f;
   bool ok = false;
   int16_t code = 0;
   Text132 message = BlankText();
@@ -34,7 +34,7 @@ TMenuData Load(const std::string& file) {
 std::string Save(const TMenuData& d, const std::string& file) {
   SETTINGS s = DefaultSettings();
   MenuDataToSettings(d, s);
-  TextFile out;
+  TextWriter out;
   fuzz::Require(out.OpenWrite(file) == 0);
   WRITE_SETTINGS(out, s);
   fuzz::Require(out.Close() == 0);

@@ -19,7 +19,7 @@ namespace {
 // The tags of the file as the reader sees them.
 MessageTable Tags(const std::string& file) {
   MessageTable table;
-  TextFile f;
+  TextReader f;
   fuzz::Require(f.OpenRead(file) == 0);
   ReadMessageFile(f, table);
   return table;

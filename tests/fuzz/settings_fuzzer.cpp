@@ -20,7 +20,7 @@ struct ReadResult {
 
 ReadResult Read(const std::string& file) {
   ReadResult result;
-  TextFile f;
+  TextReader f;
   Text132 message = BlankText();
   READ_SETTINGS(f, result.settings, MakeFileSpec(file), result.ok, message, result.code);
   return result;
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   {
-    TextFile out;
+    TextWriter out;
     fuzz::Require(out.OpenWrite(dir / "COPY.INI") == 0);
     WRITE_SETTINGS(out, first.settings);
     fuzz::Require(out.Close() == 0);

@@ -16,7 +16,7 @@ namespace nork::testing {
 // The bytes of the settings file that the settings library writes for s.
 inline std::string SettingsFileText(const SETTINGS& s) {
   TempDir scratch;
-  TextFile f;
+  TextWriter f;
   f.OpenWrite(scratch / "NORK.INI");
   WRITE_SETTINGS(f, s);
   f.Close();

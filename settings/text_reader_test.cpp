@@ -1,4 +1,4 @@
-#include "settings/text_file.h"
+#include "settings/text_reader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/held_back_file.h"
+#include "settings/text_writer.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -20,10 +20,10 @@ namespace {
 
 using testing::TempDir;
 
-TEST(TextFileTest, LineEndsAreCrLfLoneCrOrLoneLf) {
+TEST(TextReaderTest, LineEndsAreCrLfLoneCrOrLoneLf) {
   TempDir dir;
   dir.Write("a.txt", "one\r\ntwo\nthree\rfour");
-  TextFile f;
+  TextReader f;
   ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
   std::vector<std::string> lines;
   while (!f.AtEnd()) {
@@ -35,10 +35,10 @@ TEST(TextFileTest, LineEndsAreCrLfLoneCrOrLoneLf) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three", "four"}));
 }
 
-TEST(TextFileTest, ReadLinePartStopsAtTheLimitAndLeavesTheRest) {
+TEST(TextReaderTest, ReadLinePartStopsAtTheLimitAndLeavesTheRest) {
   TempDir dir;
   dir.Write("a.txt", std::string(70000, 'x') + "yz\n");
-  TextFile f;
+  TextReader f;
   ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
   std::string buf(70001, '\0');
   EXPECT_EQ(f.ReadLinePart(buf.data(), 70001), 70001u);  // crosses a buffer refill
@@ -49,7 +49,7 @@ TEST(TextFileTest, ReadLinePartStopsAtTheLimitAndLeavesTheRest) {
 // Lines are scanned eight bytes at a time: a stop byte in any lane, after
 // low bytes that do not stop (tab, NUL, form feed) or high ones, must end the
 // part exactly where a byte-by-byte scan would.
-TEST(TextFileTest, ReadLinePartUntilStopsAtTheFirstStopByteInAnyLane) {
+TEST(TextReaderTest, ReadLinePartUntilStopsAtTheFirstStopByteInAnyLane) {
   TempDir dir;
   using namespace std::string_literals;
   const std::string fillers[] = {"abcdefghijklmnopqrstu",
@@ -63,7 +63,7 @@ TEST(TextFileTest, ReadLinePartUntilStopsAtTheFirstStopByteInAnyLane) {
           std::string line = filler.substr(0, at);
           if (line.find(mark) != std::string::npos) continue;
           dir.Write("a.txt", line + stop + "tail");
-          TextFile f;
+          TextReader f;
           ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
           std::string buf(40, '\0');
           const size_t n = f.ReadLinePartUntil(buf.data(), buf.size(), mark);
@@ -75,10 +75,10 @@ TEST(TextFileTest, ReadLinePartUntilStopsAtTheFirstStopByteInAnyLane) {
   }
 }
 
-TEST(TextFileTest, ReadLineUntilConsumesTheLineEndAndSkipsWhatDoesNotFit) {
+TEST(TextReaderTest, ReadLineUntilConsumesTheLineEndAndSkipsWhatDoesNotFit) {
   TempDir dir;
   dir.Write("a.txt", "one\r\ntwo\nthree\r" + std::string(70000, 'x') + "yz\r\nsix\x1aseven");
-  TextFile f;
+  TextReader f;
   ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
   std::vector<std::string> lines;
   char buf[5];
@@ -90,7 +90,7 @@ TEST(TextFileTest, ReadLineUntilConsumesTheLineEndAndSkipsWhatDoesNotFit) {
 // Lines of every length and end, some across the read buffer's ends (one with
 // its CR as the buffer's last byte), some longer than the limit, then the
 // mark: viewed, they are the lines that ReadLineUntil copies.
-TEST(TextFileTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
+TEST(TextReaderTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
   std::string text;
   const char* ends[] = {"\n", "\r\n", "\r"};
   for (unsigned k = 1; text.size() < 150000; ++k) {
@@ -101,8 +101,8 @@ TEST(TextFileTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
   text += "last\x1a after the mark";
   TempDir dir;
   dir.Write("a.txt", text);
-  TextFile viewed;
-  TextFile copied;
+  TextReader viewed;
+  TextReader copied;
   ASSERT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
   ASSERT_EQ(copied.OpenRead(dir / "a.txt"), 0);
   char scratch[132];
@@ -123,7 +123,7 @@ TEST(TextFileTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
 
 // Bytes passed over make a cut only when one of them lies outside the
 // droppable set, also where they run past the read buffer.
-TEST(TextFileTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
+TEST(TextReaderTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
   ByteSet blanks{};
   blanks[' '] = blanks['\t'] = true;
   const std::string far(70000, ' ');
@@ -141,8 +141,8 @@ TEST(TextFileTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
   for (const auto& [line, cut] : rows) text += line + "\n";
   TempDir dir;
   dir.Write("a.txt", text);
-  TextFile viewed;
-  TextFile copied;
+  TextReader viewed;
+  TextReader copied;
   ASSERT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
   ASSERT_EQ(copied.OpenRead(dir / "a.txt"), 0);
   char scratch[5];
@@ -159,44 +159,32 @@ TEST(TextFileTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
   }
 }
 
-TEST(TextFileTest, WriteLineIndentsAndEndsTheLineAcrossBufferRefills) {
+TEST(TextReaderTest, OpenFailuresGiveTheSystemCode) {
   TempDir dir;
-  TextFile f;
-  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
-  std::string expected;
-  for (size_t i = 0; i < 3000; ++i) {  // crosses the write buffer's end many times
-    const std::string text(i % 97, 'a' + static_cast<char>(i % 26));
-    EXPECT_TRUE(f.WriteLine(i % 200, text));
-    expected += std::string(i % 200, ' ') + text + "\n";
-  }
-  EXPECT_EQ(f.Close(), 0);
-  EXPECT_EQ(dir.Read("out"), expected);
-}
-
-TEST(TextFileTest, OpenFailuresGiveTheSystemCode) {
-  TempDir dir;
-  TextFile f;
+  TextReader f;
   EXPECT_EQ(f.OpenRead(dir / "missing"), ENOENT);
   EXPECT_EQ(f.OpenRead(dir.path().string()), EISDIR);
-  EXPECT_EQ(f.OpenWrite(dir / "no/such/dir/x"), ENOENT);
   EXPECT_FALSE(f.IsOpen());
+  TextWriter w;
+  EXPECT_EQ(w.OpenWrite(dir / "no/such/dir/x"), ENOENT);
+  EXPECT_FALSE(w.IsOpen());
 }
 
 // A named pipe never makes an open wait for its other side: with no writer
 // it reads as an empty file, with no reader it cannot be created; with a
 // writer it reads what comes.
-TEST(TextFileTest, ANamedPipeOpensWithoutWaiting) {
+TEST(TextReaderTest, ANamedPipeOpensWithoutWaiting) {
   TempDir dir;
   const std::string pipe = dir / "pipe";
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  TextFile f;
+  TextReader f;
   ASSERT_EQ(f.OpenRead(pipe), 0);
   EXPECT_TRUE(f.AtEnd());
   f.Close();
-  EXPECT_EQ(f.OpenWrite(pipe), ENXIO);
+  EXPECT_EQ(TextWriter().OpenWrite(pipe), ENXIO);
 
   ASSERT_EQ(f.OpenRead(pipe), 0);
-  TextFile writer;
+  TextWriter writer;
   ASSERT_EQ(writer.OpenWrite(pipe), 0);
   ASSERT_TRUE(writer.Write("line\n"));
   ASSERT_EQ(writer.Close(), 0);
@@ -204,33 +192,10 @@ TEST(TextFileTest, ANamedPipeOpensWithoutWaiting) {
   EXPECT_EQ(std::string(buf, f.ReadLinePart(buf, sizeof buf)), "line");
 }
 
-TEST(TextFileTest, AFullDeviceFailsTheWriteNoLaterThanClose) {
-  TextFile f;
-  ASSERT_EQ(f.OpenWrite("/dev/full"), 0);
-  EXPECT_TRUE(f.Write("fits in the buffer"));
-  EXPECT_EQ(f.Close(), ENOSPC);
-
-  ASSERT_EQ(f.OpenWrite("/dev/full"), 0);
-  EXPECT_FALSE(f.Write(std::string(200000, 'x')));  // overflows the buffer
-  EXPECT_TRUE(f.Failed());
-  EXPECT_THROW(f.WriteUnchecked("more"), IoError);
-}
-
-TEST(TextFileTest, WrittenBytesReachTheFile) {
-  TempDir dir;
-  TextFile f;
-  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
-  const std::string big(100000, 'q');
-  EXPECT_TRUE(f.Write("a\r\n"));
-  EXPECT_TRUE(f.Write(big));
-  EXPECT_EQ(f.Close(), 0);
-  EXPECT_EQ(dir.Read("out"), "a\r\n" + big);
-}
-
-// The digest of a file written or read through a TextFile is the digest of
+// The digest of a file written or read through a buffer is the digest of
 // the whole file on disk, however the bytes went through the buffer; a read
 // that stops early still digests the file to its end.
-TEST(TextFileTest, DigestCoversEveryByteWrittenOrRead) {
+TEST(TextReaderTest, DigestCoversEveryByteWrittenOrRead) {
   ContentDigest empty(HashKind::kFnv1a);
   ContentDigest a(HashKind::kFnv1a);
   a.Add("a");
@@ -245,7 +210,7 @@ TEST(TextFileTest, DigestCoversEveryByteWrittenOrRead) {
   const std::string text = "head\n" + std::string(150000, 'q') + "\ntail\n";
   ContentDigest written;
   {
-    TextFile f;
+    TextWriter f;
     ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
     f.KeepDigest(&written);
     EXPECT_TRUE(f.WriteLine(2, "head"));
@@ -259,7 +224,7 @@ TEST(TextFileTest, DigestCoversEveryByteWrittenOrRead) {
   EXPECT_EQ(written.size, static_cast<int64_t>(text.size()) + 2);
 
   ContentDigest read;
-  TextFile f;
+  TextReader f;
   ASSERT_EQ(f.OpenRead(dir / "out"), 0);
   f.KeepDigest(&read);
   f.SkipLine();
@@ -269,55 +234,6 @@ TEST(TextFileTest, DigestCoversEveryByteWrittenOrRead) {
   EXPECT_EQ(error, ENOENT);
   EXPECT_EQ(DigestOfFile("/dev/null", error), std::nullopt);
   EXPECT_EQ(error, 0);
-}
-
-// Bytes equal to the original's are held back: the file stays empty when the
-// whole text matches, and otherwise ends up with exactly the text written,
-// its equal part copied from the original (past a buffer's worth of it too).
-TEST(TextFileTest, BytesEqualToTheOriginalAreHeldBack) {
-  const std::string big(150000, 'q');
-  struct Case {
-    const char* what;
-    std::string original;
-    std::string written;
-    bool same;
-  };
-  const Case cases[] = {
-      {"same", "a\nb\n", "a\nb\n", true},
-      {"same, both empty", "", "", true},
-      {"same, past the buffer", big + "end\n", big + "end\n", true},
-      {"differs at once", "a\n", "b\n", false},
-      {"differs past the buffer", big + "end\n", big + "END\n", false},
-      {"written is shorter", big + "end\n", big, false},
-      {"written is longer", big, big + "more\n", false},
-      {"nothing written", "a\n", "", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    dir.Write("original", c.original);
-    TextFile f;
-    ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
-    f.WriteOnlyIfDifferent(::open((dir / "original").c_str(), O_RDONLY));
-    EXPECT_TRUE(f.Write(c.written));
-    EXPECT_EQ(f.Close(), 0);
-    EXPECT_EQ(f.SameAsOriginal(), c.same);
-    EXPECT_EQ(dir.Read("out"), c.same ? "" : c.written);
-    EXPECT_EQ(dir.Read("original"), c.original);
-  }
-}
-
-// The equal part is copied only from the original that was compared: one
-// that changed in between fails the file instead of giving it bytes that
-// were never written.
-TEST(TextFileTest, AnOriginalChangedBeforeTheCopyFailsTheFile) {
-  TempDir dir;
-  TextFile f;
-  testing::HoldBackThenChangeTheOld(dir, f);
-  f.Write("END\n");
-  EXPECT_EQ(f.Close(), EAGAIN);
-  EXPECT_FALSE(f.SameAsOriginal());
-  EXPECT_EQ(dir.Read("new"), "") << "nothing the engine did not write";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// A text file read or written through a buffer: reading costs no system call
-// per character and writing none per line. Every open, read, write and close
-// reports the system's error code (errno), 0 for success.
+// A text file read through a buffer: reading costs no system call per
+// character. Opening and closing report the system's error code (errno), 0
+// for success; a failed read raises IoError.
 #pragma once
 
 #include <sys/types.h>
@@ -9,32 +9,25 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "settings/content_digest.h"
+#include "settings/io_error.h"
 
 namespace nork {
-
-// Raised when a read fails, or an unchecked write fails (the run time's own
-// error stop). The programs end with a one-line message and status 2.
-class IoError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // A set of bytes, indexed by the byte's value.
 using ByteSet = std::array<bool, 256>;
 
-class TextFile {
+class TextReader {
  public:
   static constexpr int kEndOfFile = -1;
 
-  TextFile();
-  ~TextFile();  // flushes and closes a file still open
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
+  TextReader();
+  ~TextReader();  // closes a file still open
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
 
   // Opens an existing file for reading. A directory does not open (EISDIR).
   int OpenRead(const std::string& name);
@@ -42,30 +35,16 @@ class TextFile {
   // (an editor's unsaved text): they are copied into an anonymous file in
   // memory, so that reading them is reading a file.
   int OpenBytes(const std::string& name, std::string_view bytes);
-  // Creates the file for writing, emptying an existing one.
-  int OpenWrite(const std::string& name);
-  // Writes to a descriptor that is already open, such as standard output;
-  // `name` is used in messages. Close closes it.
-  void OpenDescriptorWrite(int fd, const std::string& name);
-  // For a file just opened for writing: holds the bytes back while they equal
-  // those of `original` (a descriptor open for reading at the start of a
-  // regular file; the TextFile closes it). At the first difference the equal
-  // part is copied from the original and writing goes on as usual; an
-  // original that changed before the copy gives the error EAGAIN. When no
-  // difference came, Close leaves the file empty and SameAsOriginal() true.
-  void WriteOnlyIfDifferent(int original);
-  bool SameAsOriginal() const { return same_as_original_; }
-  // Adds every byte written from now on, or read (for a regular file opened
-  // for reading: up to its end, which Close reads on to), to `digest`, which
-  // must outlive the open file; nullptr stops it. Open forgets it.
+  // Adds every byte read from now on (for a regular file: up to its end,
+  // which Close reads on to) to `digest`, which must outlive the open file;
+  // nullptr stops it. Open forgets it.
   void KeepDigest(ContentDigest* digest) { digest_ = digest; }
-  // Writes what is buffered and closes; returns the first error met while
-  // writing (a full disk shows here at the latest) or of the close itself.
+  // Closes; the system's error code of the close, or 0.
   int Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& Name() const { return name_; }
 
-  // Reading. A read error raises IoError.
+  // A read error raises IoError.
   // The next byte (0..255) or kEndOfFile, not consumed.
   int Peek() { return pos_ < end_ ? static_cast<unsigned char>(buffer_[pos_]) : PeekAfterFill(); }
   // The next byte (0..255) or kEndOfFile.
@@ -115,20 +94,9 @@ class TextFile {
     return ReadLineViewSlowly(scratch, max, mark, cut, droppable);
   }
 
-  // Writing. Returns false when this or any earlier write failed.
-  bool Write(std::string_view bytes);
-  // Writes `indent` blanks, `text` and a line feed.
-  bool WriteLine(size_t indent, std::string_view text);
-  bool Put(char c) { return Write(std::string_view(&c, 1)); }
-  bool Flush();
-  bool Failed() const { return write_error_ != 0; }
-  int WriteError() const { return write_error_; }  // 0, or the first write's error
-  // Writes and raises IoError on failure: for output that has no checked path.
-  void WriteUnchecked(std::string_view bytes);
-
  private:
-  // A file's state at its start, for reading or for writing.
-  void Restart(const std::string& name, bool writing);
+  // A file's state at its start.
+  void Restart(const std::string& name);
   static constexpr size_t kBufferSize = 64 * 1024;
 
   static constexpr size_t kUnknown = ~size_t{0};
@@ -142,8 +110,6 @@ class TextFile {
     size_t at = kUnknown;
   };
 
-  struct Original;
-
   bool Fill();
   int PeekAfterFill();
   // Reads a regular file on to its end, so that the digest holds all of it.
@@ -151,13 +117,6 @@ class TextFile {
   // Backs as much of the buffer with memory at once as a file of
   // `file_size` bytes fills.
   void BackBuffer(off_t file_size);
-  // Writes bytes to the descriptor; false, with write_error_ set, on failure.
-  bool WriteOut(const char* bytes, size_t size);
-  // True when the buffered bytes equal the original's next ones.
-  bool MatchesOriginal();
-  // Ends holding back: copies the original's equal part into the file.
-  void StopHoldingBack();
-  int Open(const std::string& name, int flags);
   size_t NextInBuffer(NextByte& next);
   // Where the current line's text stops in the buffer: at its line end, at
   // `mark`, or at end_ when it goes on past the buffered bytes.
@@ -177,15 +136,11 @@ class TextFile {
   }
 
   int fd_ = -1;
-  bool writing_ = false;
   std::string name_;
   std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while open
-  size_t pos_ = 0;                  // next byte to read, or bytes buffered for writing
-  size_t end_ = 0;                  // bytes valid in the read buffer
+  size_t pos_ = 0;                  // next byte to read
+  size_t end_ = 0;                  // bytes valid in the buffer
   bool at_eof_ = false;
-  int write_error_ = 0;
-  std::unique_ptr<Original> original_;  // while bytes are held back
-  bool same_as_original_ = false;
   ContentDigest* digest_ = nullptr;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};

@@ -1,0 +1,235 @@
+#include "settings/text_reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "platform/file_io.h"
+#include "platform/memory.h"
+
+namespace nork {
+
+TextReader::TextReader() = default;
+
+void TextReader::BackBuffer(off_t file_size) {
+  platform::BackMemory(buffer_.get(),
+                       std::min(kBufferSize, static_cast<size_t>(std::max<off_t>(file_size, 0))));
+}
+
+TextReader::~TextReader() {
+  if (IsOpen()) Close();
+}
+
+int TextReader::OpenRead(const std::string& name) {
+  if (IsOpen()) Close();
+  Restart(name);
+  const int fd = platform::OpenWithoutWaiting(name.c_str(), O_RDONLY);
+  if (fd < 0) return errno;
+  struct stat info {};
+  if (platform::Files().Fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    platform::Files().Close(fd);
+    return EISDIR;
+  }
+  fd_ = fd;
+  // Not zero-filled: only the bytes read are ever touched. A file read
+  // fills as much of the buffer as it has bytes.
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    if (S_ISREG(info.st_mode)) BackBuffer(info.st_size);
+  }
+  return 0;
+}
+
+int TextReader::OpenBytes(const std::string& name, std::string_view bytes) {
+  if (IsOpen()) Close();
+  platform::FileIo& files = platform::Files();
+  const int fd = files.MemfdCreate("nork-text", MFD_CLOEXEC);
+  if (fd < 0) return errno;
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = files.Write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      files.Close(fd);
+      return error;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (files.Lseek(fd, 0, SEEK_SET) != 0) {
+    const int error = errno;
+    files.Close(fd);
+    return error;
+  }
+  Restart(name);
+  fd_ = fd;
+  if (!buffer_) {
+    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    BackBuffer(static_cast<off_t>(bytes.size()));
+  }
+  return 0;
+}
+
+void TextReader::Restart(const std::string& name) {
+  digest_ = nullptr;
+  name_ = name;
+  pos_ = end_ = rare_ = 0;
+  at_eof_ = false;
+}
+
+int TextReader::Close() {
+  if (!IsOpen()) return EBADF;
+  if (digest_ != nullptr) ReadOnForDigest();
+  const int code = platform::Files().Close(fd_) != 0 ? errno : 0;
+  fd_ = -1;
+  buffer_.reset();
+  return code;
+}
+
+bool TextReader::Fill() {
+  if (at_eof_ || !IsOpen()) return false;
+  for (;;) {
+    const ssize_t n = platform::Files().Read(fd_, buffer_.get(), kBufferSize);
+    if (n > 0) {
+      pos_ = 0;
+      end_ = static_cast<size_t>(n);
+      if (digest_ != nullptr) digest_->Add(std::string_view(buffer_.get(), end_));
+      next_cr_.at = next_mark_.at = kUnknown;
+      rare_ = 0;
+      return true;
+    }
+    if (n == 0) {
+      at_eof_ = true;
+      return false;
+    }
+    if (errno != EINTR) {
+      throw IoError("cannot read " + name_ + ": " + std::strerror(errno));
+    }
+  }
+}
+
+void TextReader::ReadOnForDigest() {
+  struct stat info {};
+  if (platform::Files().Fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return;
+  try {
+    while (Fill()) {
+    }
+  } catch (const IoError&) {
+    // the digest stays short of the file, which then reads as changed
+  }
+}
+
+int TextReader::PeekAfterFill() {
+  if (!Fill()) return kEndOfFile;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool TextReader::AtLineEnd() {
+  const int c = Peek();
+  return c == kEndOfFile || c == '\r' || c == '\n';
+}
+
+void TextReader::SkipLine() {
+  for (;;) {
+    const int c = Get();
+    if (c == kEndOfFile || c == '\n') return;
+    if (c == '\r') {
+      if (Peek() == '\n') Get();
+      return;
+    }
+  }
+}
+
+size_t TextReader::NextInBuffer(NextByte& next) {
+  if (next.at == kUnknown || next.at < pos_) {
+    const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
+    next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
+  }
+  return next.at;
+}
+
+size_t TextReader::LineStop(char mark) {
+  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  // Carriage returns and marks are rare: their searches are mostly reused.
+  // The line feed is searched for only up to the nearer of the two.
+  const size_t rare = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
+  const void* lf = std::memchr(buffer_.get() + pos_, '\n', rare - pos_);
+  return lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) : rare;
+}
+
+size_t TextReader::ReadLinePartUntil(char* out, size_t max, char mark) {
+  size_t n = 0;
+  while (n < max) {
+    if (pos_ >= end_ && !Fill()) break;
+    const size_t k = std::min(LineStop(mark) - pos_, max - n);
+    std::memcpy(out + n, buffer_.get() + pos_, k);
+    n += k;
+    pos_ += k;
+    if (pos_ < end_) break;  // stopped at a line end, the mark or `max`
+  }
+  return n;
+}
+
+size_t TextReader::ReadLineUntil(char* out, size_t max, char mark, bool* cut,
+                                 const ByteSet* droppable) {
+  size_t n = 0;
+  if (cut != nullptr) *cut = false;
+  for (;;) {  // bytes beyond `max` are passed over
+    if (pos_ >= end_ && !Fill()) return n;
+    const size_t stop = LineStop(mark);
+    const size_t k = std::min(stop - pos_, max - n);
+    if (cut != nullptr && !*cut) {
+      *cut = AnyOutside(std::string_view(buffer_.get() + pos_ + k, stop - pos_ - k), droppable);
+    }
+    std::memcpy(out + n, buffer_.get() + pos_, k);
+    n += k;
+    pos_ = stop;
+    if (stop < end_) break;
+  }
+  ConsumeLineEnd();
+  return n;
+}
+
+void TextReader::ConsumeLineEnd() {
+  if (buffer_[pos_] == '\r') {
+    ++pos_;
+    if (pos_ >= end_ && !Fill()) return;
+    if (buffer_[pos_] == '\n') ++pos_;
+  } else if (buffer_[pos_] == '\n') {
+    ++pos_;
+  }
+}
+
+// A line that ends in a carriage return or the mark, or that runs past the
+// buffer: it is viewed in the buffer when it and its end stand there (no
+// refill can then overwrite the bytes viewed), else copied into `scratch`.
+// Afterwards the nearer carriage return or mark ahead is looked up again.
+std::string_view TextReader::ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut,
+                                                const ByteSet* droppable) {
+  std::string_view line;
+  const size_t stop = pos_ < end_ ? LineStop(mark) : end_;
+  if (stop < end_ && (buffer_[stop] != '\r' || stop + 1 < end_)) {
+    const size_t length = stop - pos_;
+    if (cut != nullptr) {
+      *cut = length > max &&
+             AnyOutside(std::string_view(buffer_.get() + pos_ + max, length - max), droppable);
+    }
+    line = std::string_view(buffer_.get() + pos_, std::min(length, max));
+    pos_ = stop;
+    ConsumeLineEnd();
+  } else {
+    line = std::string_view(scratch, ReadLineUntil(scratch, max, mark, cut, droppable));
+  }
+  if (pos_ < end_) {
+    if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+    rare_ = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
+    rare_mark_ = mark;
+  }
+  return line;
+}
+
+}  // namespace nork
