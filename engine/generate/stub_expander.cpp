@@ -27,8 +27,13 @@ int16_t WriterIndent(int32_t columns) {
 }
 
 // The extra indentation of a record whose INDENT value is `indent_value`.
-int32_t IndentFor(SP_STRING indent_value, const EXPANSION_STATE& state) {
-  return OptionOn(indent_value) ? state.extra : 0;
+int32_t IndentFor(SP_STRING indent_value, EXPANSION_STATE& state) {
+  if (indent_value.first != state.indent_value.first ||
+      indent_value.last != state.indent_value.last) {
+    state.indent_value = indent_value;
+    state.indent_on = OptionOn(indent_value);
+  }
+  return state.indent_on ? state.extra : 0;
 }
 
 void WriteSegment(ST_SEGMENT seg, int16_t indent, EXPANSION_STATE& state, const STUB& owner,
