@@ -56,8 +56,8 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings, SyntaxGuess& guess,
   LINE_RECORD line{};
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   const PlainTest plain(settings);
+  SOURCE_LINE source;  // FT_READ_LN sets every field
   while (!FT_END_OF_SOURCE()) {
-    SOURCE_LINE source;
     FT_READ_LN(source);
     if (!found.command_seen && guess.Look(source.kept.substr(0, source.length)) &&
         found.first_guessed == 0) {

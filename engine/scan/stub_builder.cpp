@@ -202,12 +202,13 @@ void ReportCutLine(const LINE_RECORD& line, LINE_CLASS line_class) {
 
 }  // namespace
 
-void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, LINE_RECORD line, SCAN_RESULT result) {
+void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, const LINE_RECORD& line,
+               SCAN_RESULT result) {
   Build b{list, settings, PlainTest(settings), line, result};
   ReportCutLine(b.line, CMD_LINE);
   NewStubFromLine(b);
+  SOURCE_LINE source;  // FT_READ_LN sets every field
   while (!b.done && !FT_END_OF_SOURCE()) {
-    SOURCE_LINE source;
     FT_READ_LN(source);
     if (StoredAsRead(b, source)) continue;
     FT_FILL_LN(source, b.line);
