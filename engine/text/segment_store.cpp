@@ -99,10 +99,21 @@ uint16_t GetUint16(const char* in) {
 }
 
 void EncodeFields(int16_t indent, int16_t length, int32_t line_id, int16_t marker, char* out) {
-  PutInt16(out + kIndentOffset, indent);
-  PutInt16(out + kLengthOffset, length);
-  PutInt16(out + kLineIdOffset, line_id);
-  PutInt16(out + kMarkerOffset, marker);
+  if constexpr (std::endian::native == std::endian::little) {
+    // The four fields stand side by side: one store puts them all.
+    static_assert(kLengthOffset == kIndentOffset + 2 && kLineIdOffset == kLengthOffset + 2 &&
+                  kMarkerOffset == kLineIdOffset + 2);
+    const uint64_t fields = uint64_t{static_cast<uint16_t>(indent)} |
+                            uint64_t{static_cast<uint16_t>(length)} << 16 |
+                            uint64_t{static_cast<uint16_t>(line_id)} << 32 |
+                            uint64_t{static_cast<uint16_t>(marker)} << 48;
+    std::memcpy(out + kIndentOffset, &fields, sizeof fields);
+  } else {
+    PutInt16(out + kIndentOffset, indent);
+    PutInt16(out + kLengthOffset, length);
+    PutInt16(out + kLineIdOffset, line_id);
+    PutInt16(out + kMarkerOffset, marker);
+  }
 }
 
 void EncodeRecord(const LINE_RECORD& line, char* out) {
@@ -113,7 +124,7 @@ void EncodeRecord(const LINE_RECORD& line, char* out) {
 // The record of a line as read: its kept characters, blanks to the end, and
 // leading whitespace that held more than blanks at the very end.
 void EncodeRecord(const SOURCE_LINE& source, char* out) {
-  std::memcpy(out, kBlankText.data(), kFieldWidth);
+  std::memset(out, ' ', kFieldWidth);
   std::memcpy(out, source.kept.data(), source.kept.size());
   if (!source.lead.empty()) {
     std::memcpy(out + kFieldWidth - source.lead.size(), source.lead.data(), source.lead.size());

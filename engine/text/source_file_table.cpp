@@ -195,8 +195,8 @@ void FT_READ_LN(SOURCE_LINE& source) {
 
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {
   // The kept characters, trailing blanks too, then blanks to the end (all
-  // 132 are blanked first: a fixed-size copy is a few stores).
-  line.text = kBlankText;
+  // 132 are blanked first: a fixed-size fill is a few stores).
+  std::memset(line.text.data(), ' ', line.text.size());
   std::memcpy(line.text.data(), source.kept.data(), source.kept.size());
   // The kept characters and the leading whitespace together are the line's
   // at most 132 characters: the whitespace fits behind them.
