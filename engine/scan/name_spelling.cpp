@@ -29,15 +29,18 @@ std::string SpellingOf(const LINE_RECORD& line, const SETTINGS& settings) {
   while (!inner.empty() && (inner.back() == settings.COMMAND_CHAR || IsBlank(inner.back()))) {
     inner.remove_suffix(1);
   }
-  std::string spelling;
-  spelling.reserve(inner.size());
+  // Written in place, then cut to what was written: a spelling is never
+  // longer than the text it comes from.
+  std::string spelling(inner.size(), ' ');
+  size_t n = 0;
   for (const char c : inner) {
-    if (IsBlank(c)) {
-      if (!spelling.empty() && spelling.back() != ' ') spelling += ' ';
-    } else {
-      spelling += c;
+    if (!IsBlank(c)) {
+      spelling[n++] = c;
+    } else if (n > 0 && spelling[n - 1] != ' ') {
+      spelling[n++] = ' ';
     }
   }
+  spelling.resize(n);
   return spelling;
 }
 
