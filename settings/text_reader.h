@@ -124,8 +124,10 @@ class TextReader {
   // Consumes the line end at pos_ (CR LF, a lone CR or a lone LF), which
   // stands in the buffer; a CR ending the buffer needs a refill to be judged.
   void ConsumeLineEnd();
-  std::string_view ReadLineViewSlowly(char* scratch, size_t max, char mark, bool* cut,
-                                      const ByteSet* droppable);
+  // Kept out of line, so that ReadLineView's callers stay small enough to be
+  // joined with theirs.
+  [[gnu::noinline]] std::string_view ReadLineViewSlowly(char* scratch, size_t max, char mark,
+                                                        bool* cut, const ByteSet* droppable);
   // Some byte of `bytes` is outside `set`; without a set, `bytes` is not empty.
   static bool AnyOutside(std::string_view bytes, const ByteSet* set) {
     if (set == nullptr) return !bytes.empty();

@@ -98,7 +98,7 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
   struct Seen {
     std::string spelling;
     std::string folded;
-    LineOrigin where;
+    ST_SEGMENT command;  // where it stands is looked up only for a finding
   };
   // Reduced name (its characters in the string space) -> spellings met.
   std::unordered_map<std::string_view, std::vector<Seen>> seen;
@@ -110,13 +110,13 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
     for (const Seen& s : met) {
       if (s.folded == folded) return;
     }
-    const LineOrigin where = OriginOfSegment(command);
     if (!met.empty()) {
+      const LineOrigin where = OriginOfSegment(command);
       out.push_back(Location{where.file, where.line, kSeverityWarning,
                              Quote(spelling) + " and " + Quote(met.front().spelling) + " (" +
-                                 Place(met.front().where) + ") are one name"});
+                                 Place(OriginOfSegment(met.front().command)) + ") are one name"});
     }
-    met.push_back(Seen{std::move(spelling), std::move(folded), where});
+    met.push_back(Seen{std::move(spelling), std::move(folded), command});
   };
   for (const STUB* stub : view.stubs) {
     meet(stub->name, stub->command, SpellingOf(*stub, *view.settings));

@@ -180,6 +180,7 @@ std::optional<ModuleChoice> ChooseModule(const STUB& stub, const SETTINGS& setti
 std::vector<WrittenModule> WrittenModules(const STUB* first, const SETTINGS& settings) {
   std::vector<WrittenModule> modules;
   for (const STUB* stub = first; stub != nullptr; stub = stub->next) {
+    if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;  // not a main stub
     const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings);
     if (choice && choice->selected && choice->spec) {
       modules.push_back(WrittenModule{stub, std::string(TextOf(*choice->spec))});
@@ -240,6 +241,7 @@ std::string NoModuleFinding(const STUB_LIST& list, const SETTINGS& settings,
   size_t main_stubs = 0;
   size_t selected = 0;
   for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    if (SP_EMPTY_STR(stub->options.FILE_NAME)) continue;  // not a main stub
     if (const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings)) {
       ++main_stubs;
       selected += choice->selected ? 1 : 0;

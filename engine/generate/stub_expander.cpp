@@ -28,8 +28,13 @@ int16_t WriterIndent(int32_t columns) {
 }
 
 // The extra indentation of a record whose INDENT value is `indent_value`.
-int32_t IndentFor(SP_STRING indent_value, const EXPANSION_STATE& state) {
-  return OptionOn(indent_value) ? state.extra : 0;
+int32_t IndentFor(SP_STRING indent_value, EXPANSION_STATE& state) {
+  if (indent_value.first != state.indent_value.first ||
+      indent_value.last != state.indent_value.last) {
+    state.indent_value = indent_value;
+    state.indent_on = OptionOn(indent_value);
+  }
+  return state.indent_on ? state.extra : 0;
 }
 
 void WriteSegment(ST_SEGMENT seg, int16_t indent, EXPANSION_STATE& state, const STUB& owner,
@@ -154,10 +159,11 @@ void ReportOpenSlot(const SLOT& q, EXPANSION_STATE& state) {
 
 // A record without a filler: the leading record, an open slot or the end
 // record. Its lines go to the module; an open slot that is neither OPTIONAL
-// nor the last record is listed.
-void ExpandUnfilled(const STUB& r, const SLOT& q, EXPANSION_STATE& state) {
+// nor the last record is listed. `comments`: r's COMMENT option is on, so the
+// record's command lines are written too.
+void ExpandUnfilled(const STUB& r, const SLOT& q, bool comments, EXPANSION_STATE& state) {
   const int32_t extra = IndentFor(q.options.INDENT_VALUE, state);
-  if (OptionOn(r.options.COMMENT_VALUE)) WriteCounted(q.command, extra, state, r, true);
+  if (comments) WriteCounted(q.command, extra, state, r, true);
   WriteCounted(q.code, extra, state, r, false);
   if (NeedsFiller(q)) ReportOpenSlot(q, state);
 }
@@ -171,9 +177,12 @@ void ExpandFilled(const STUB& r, SLOT& q, EXPANSION_STATE& state) {
 
 }  // namespace
 
-// The value's first two characters are "ON".
+// The value's first two characters are "ON". Asked for every record written,
+// so the two characters are compared where they stand.
 bool OptionOn(SP_STRING value) {
-  return !SP_EMPTY_STR(value) && SP_VIEW(value).starts_with("ON");
+  if (SP_EMPTY_STR(value)) return false;
+  const std::string_view chars = SP_VIEW(value);
+  return chars.size() >= 2 && chars[0] == 'O' && chars[1] == 'N';
 }
 
 std::string LineNumberComment(int32_t line_number, std::string_view file_spec,
@@ -229,11 +238,12 @@ void EXPAND_STUB(STUB* r, EXPANSION_STATE& state) {
   r->expanding = true;
   MapEnterStub();
   if (r->options.LINENUMBER_FLAG && !state.directives) WriteLineNumber(*r, own_extra, state);
-  if (OptionOn(r->options.COMMENT_VALUE)) WriteCounted(r->command, own_extra, state, *r, true);
+  const bool comments = OptionOn(r->options.COMMENT_VALUE);  // the command lines of r's records
+  if (comments) WriteCounted(r->command, own_extra, state, *r, true);
   for (SLOT* q = r->slots; q != nullptr; q = q->next) {
     PassDown(r->options, q->options);
     if (q->stub == nullptr || ChainOnPath(q->stub)) {
-      ExpandUnfilled(*r, *q, state);
+      ExpandUnfilled(*r, *q, comments, state);
     } else {
       ExpandFilled(*r, *q, state);
     }

@@ -29,6 +29,10 @@ struct EXPANSION_STATE {
   bool directives = false;
   bool absolute_paths = false;  // directives name documents by absolute path
   int32_t last_line_id = 0;     // the document line written last; 0 before any
+  // The INDENT value asked last and whether it is on: most records carry the
+  // value handed down to them, the same string each time.
+  SP_STRING indent_value = kEmptyString;
+  bool indent_on = false;
 };
 
 // Writes r's expansion to the module file. The module generator starts each

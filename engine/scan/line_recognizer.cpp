@@ -45,6 +45,7 @@ bool ScanName(SCAN_RESULT& result, LINE_RECORD& line, std::string_view span, int
   // handed to the buffer at once.
   Text132 name;
   size_t length = 0;
+#pragma GCC unroll 4
   for (const char c : span.substr(0, marker)) {
     const char upper = g_name_char[static_cast<unsigned char>(c)];
     name[length] = upper;

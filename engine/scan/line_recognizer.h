@@ -76,20 +76,37 @@ void SCAN_LINE(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings)
 // Most lines are prose or code: a line whose first character cannot open the
 // left bracket and whose last cannot close the right one is plain without a
 // warning, and SCAN_LINE would find nothing else; so is a line no longer than
-// both brackets together. `text` holds the line's `length` characters.
-inline bool SurelyPlain(const char* text, int16_t length, const SETTINGS& settings) {
-  const int16_t a = settings.LEFT_COMMENT.length;
-  const int16_t b = settings.RIGHT_COMMENT.length;
-  return length <= a + b ||
-         (a > 0 && b > 0 && text[0] != settings.LEFT_COMMENT.text[0] &&
-          text[length - 1] != settings.RIGHT_COMMENT.text[static_cast<size_t>(b) - 1]);
-}
+// both brackets together. The test takes what it needs of the settings once,
+// for the scanner's loops that ask it of every line.
+class PlainTest {
+ public:
+  explicit PlainTest(const SETTINGS& settings)
+      : shortest_(settings.LEFT_COMMENT.length + settings.RIGHT_COMMENT.length),
+        both_(settings.LEFT_COMMENT.length > 0 && settings.RIGHT_COMMENT.length > 0),
+        left_(settings.LEFT_COMMENT.text[0]),
+        right_(LastChar(settings.RIGHT_COMMENT)) {}
+  // `text` holds the line's `length` characters.
+  bool SurelyPlain(const char* text, int16_t length) const {
+    return length <= shortest_ || (both_ && text[0] != left_ && text[length - 1] != right_);
+  }
+
+ private:
+  int shortest_;
+  bool both_;
+  char left_;
+  char right_;
+
+  static char LastChar(const TEXT_LINE& bracket) {
+    return bracket.length > 0 ? bracket.text[static_cast<size_t>(bracket.length) - 1] : '\0';
+  }
+};
 
 // The class of line as the scanner's callers decide it: PLAIN_LINE without
 // a call for a surely plain line that was not cut, SCAN_LINE's verdict
 // otherwise.
 inline void ClassifyLine(SCAN_RESULT& result, LINE_RECORD& line, const SETTINGS& settings) {
-  if (!FT_LINE_CUT(line) && SurelyPlain(line.text.data(), FT_GET_LENGTH(line), settings)) {
+  if (!FT_LINE_CUT(line) &&
+      PlainTest(settings).SurelyPlain(line.text.data(), FT_GET_LENGTH(line))) {
     result.line_class = PLAIN_LINE;
   } else {
     SCAN_LINE(result, line, settings);

@@ -29,15 +29,30 @@ std::string SpellingOf(const LINE_RECORD& line, const SETTINGS& settings) {
   while (!inner.empty() && (inner.back() == settings.COMMAND_CHAR || IsBlank(inner.back()))) {
     inner.remove_suffix(1);
   }
-  std::string spelling;
+  // Written in place, then cut to what was written: a spelling is never
+  // longer than the text it comes from.
+  std::string spelling(inner.size(), ' ');
+  size_t n = 0;
   for (const char c : inner) {
-    if (IsBlank(c)) {
-      if (!spelling.empty() && spelling.back() != ' ') spelling += ' ';
-    } else {
-      spelling += c;
+    if (!IsBlank(c)) {
+      spelling[n++] = c;
+    } else if (n > 0 && spelling[n - 1] != ' ') {
+      spelling[n++] = ' ';
     }
   }
+  spelling.resize(n);
   return spelling;
+}
+
+// ReducedName(text) == name, without making the reduced name.
+bool ReducesTo(std::string_view text, std::string_view name) {
+  size_t j = 0;
+  for (const char c : text) {
+    if (!IsNameChar(c)) continue;
+    if (j == name.size() || UP_CASE(c) != name[j]) return false;
+    ++j;
+  }
+  return j == name.size();
 }
 
 }  // namespace
@@ -52,12 +67,12 @@ std::string ReducedName(std::string_view text) {
 }
 
 std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings) {
-  const std::string reduced(SP_VIEW(name));
-  if (ST_EMPTY_SEG(command)) return reduced;
+  const std::string_view reduced = SP_VIEW(name);
+  if (ST_EMPTY_SEG(command)) return std::string(reduced);
   LINE_RECORD line{};
   ST_READ_LN(command.first, line);
   std::string spelling = SpellingOf(line, settings);
-  return ReducedName(spelling) == reduced ? spelling : reduced;
+  return ReducesTo(spelling, reduced) ? spelling : std::string(reduced);
 }
 
 std::vector<NamePlace> NamePlaces(const std::vector<std::string_view>& lines,

@@ -55,14 +55,15 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings, SyntaxGuess& guess,
                 DocumentSyntax& found) {
   LINE_RECORD line{};
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
+  const PlainTest plain(settings);
+  SOURCE_LINE source;  // FT_READ_LN sets every field
   while (!FT_END_OF_SOURCE()) {
-    SOURCE_LINE source;
     FT_READ_LN(source);
     if (!found.command_seen && guess.Look(source.kept.substr(0, source.length)) &&
         found.first_guessed == 0) {
       found.first_guessed = source.line_id;
     }
-    if (!source.cut && SurelyPlain(source.kept.data(), source.length, settings)) continue;
+    if (!source.cut && plain.SurelyPlain(source.kept.data(), source.length)) continue;
     FT_FILL_LN(source, line);
     result.marker_seen = false;
     SP_CLEAR_BUFFER();

@@ -13,6 +13,7 @@ namespace {
 struct Build {
   STUB_LIST& list;
   const SETTINGS& settings;
+  PlainTest plain;
   LINE_RECORD line;
   SCAN_RESULT result;
   SLOT* slot = nullptr;  // the current slot record
@@ -166,8 +167,7 @@ void OnLine(Build& b) {
 // was read, without a line record: a surely plain line in the code of a slot
 // that is neither cut nor the blank line that ends a quick stub.
 bool StoredAsRead(Build& b, const SOURCE_LINE& source) {
-  if (b.state != CODE || source.cut ||
-      !SurelyPlain(source.kept.data(), source.length, b.settings) ||
+  if (b.state != CODE || source.cut || !b.plain.SurelyPlain(source.kept.data(), source.length) ||
       (source.length == 0 && b.stub()->options.QUICK_FLAG)) {
     return false;
   }
@@ -203,12 +203,13 @@ void ReportCutLine(const LINE_RECORD& line, LINE_CLASS line_class) {
 
 }  // namespace
 
-void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, LINE_RECORD line, SCAN_RESULT result) {
-  Build b{list, settings, line, result};
+void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, const LINE_RECORD& line,
+               SCAN_RESULT result) {
+  Build b{list, settings, PlainTest(settings), line, result};
   ReportCutLine(b.line, CMD_LINE);
   NewStubFromLine(b);
+  SOURCE_LINE source;  // FT_READ_LN sets every field
   while (!b.done && !FT_END_OF_SOURCE()) {
-    SOURCE_LINE source;
     FT_READ_LN(source);
     if (StoredAsRead(b, source)) continue;
     FT_FILL_LN(source, b.line);

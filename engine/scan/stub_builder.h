@@ -24,6 +24,7 @@ enum BUILD_STATE : int16_t {
 // line: the CMD_LINE that opens the stub, with result as SCAN_LINE left it
 // and its name still in the collecting buffer. Returns after the line that
 // ended the stub (or chain of QUICK stubs), or at the end of the source file.
-void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, LINE_RECORD line, SCAN_RESULT result);
+void BUILD_C_S(STUB_LIST& list, const SETTINGS& settings, const LINE_RECORD& line,
+               SCAN_RESULT result);
 
 }  // namespace nork

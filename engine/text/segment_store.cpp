@@ -79,16 +79,6 @@ struct Store {
 
 Store g_store;
 
-void PutInt16(char* out, int32_t value) {
-  const auto bits = static_cast<uint16_t>(value);
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &bits, 2);
-  } else {
-    out[0] = static_cast<char>(bits & 0xff);
-    out[1] = static_cast<char>(bits >> 8);
-  }
-}
-
 uint16_t GetUint16(const char* in) {
   if constexpr (std::endian::native == std::endian::little) {
     uint16_t bits = 0;
@@ -99,11 +89,20 @@ uint16_t GetUint16(const char* in) {
                                                                        << 8);
 }
 
+// The four fields stand side by side, each 16 bits of its value.
 void EncodeFields(int16_t indent, int16_t length, int32_t line_id, int16_t marker, char* out) {
-  PutInt16(out + kIndentOffset, indent);
-  PutInt16(out + kLengthOffset, length);
-  PutInt16(out + kLineIdOffset, line_id);
-  PutInt16(out + kMarkerOffset, marker);
+  static_assert(kLengthOffset == kIndentOffset + 2 && kLineIdOffset == kLengthOffset + 2 &&
+                kMarkerOffset == kLineIdOffset + 2);
+  const uint16_t fields[] = {static_cast<uint16_t>(indent), static_cast<uint16_t>(length),
+                             static_cast<uint16_t>(line_id), static_cast<uint16_t>(marker)};
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out + kIndentOffset, fields, sizeof fields);  // one store puts them all
+  } else {
+    for (size_t i = 0; i < 4; ++i) {
+      out[kIndentOffset + 2 * i] = static_cast<char>(fields[i] & 0xff);
+      out[kIndentOffset + 2 * i + 1] = static_cast<char>(fields[i] >> 8);
+    }
+  }
 }
 
 void EncodeRecord(const LINE_RECORD& line, char* out) {
@@ -115,7 +114,7 @@ void EncodeRecord(const LINE_RECORD& line, char* out) {
 // leading whitespace that held more than blanks at the very end.
 void EncodeRecord(const SOURCE_LINE& source, char* out) {
   assert(source.kept.size() <= kFieldWidth && source.lead.size() <= kFieldWidth);
-  std::memcpy(out, kBlankText.data(), kFieldWidth);
+  std::memset(out, ' ', kFieldWidth);
   std::memcpy(out, source.kept.data(), source.kept.size());
   if (!source.lead.empty()) {
     std::memcpy(out + kFieldWidth - source.lead.size(), source.lead.data(), source.lead.size());

@@ -164,22 +164,28 @@ void FT_READ_LN(SOURCE_LINE& source) {
   bool cut = false;
   const std::string_view raw = ReadSourceLine(cut);
   const size_t n = raw.size();
-  // The leading blanks become the indentation.
-  int16_t indent = 0;
-  const size_t p = FT_LEADING_BLANKS(raw);  // the first character kept
-  bool blanks_only = true;
-  for (size_t k = 0; k < p; ++k) {
-    indent = static_cast<int16_t>(indent + (raw[k] == kTab ? 8 - indent % 8 : 1));
-    blanks_only = blanks_only && raw[k] == ' ';
+  // The leading blanks become the indentation. Most lines begin with spaces
+  // only, which are counted first; a tab or another blank after them is kept
+  // with all the leading whitespace.
+  size_t p = 0;  // the first character kept
+  while (p + 1 < n && raw[p] == ' ') ++p;
+  auto indent = static_cast<int16_t>(p);
+  source.lead = std::string_view();
+  if (p + 1 < n && IsBlank(raw[p])) {
+    const size_t spaces = p;
+    p = FT_LEADING_BLANKS(raw);
+    for (size_t k = spaces; k < p; ++k) {
+      indent = static_cast<int16_t>(indent + (raw[k] == kTab ? 8 - indent % 8 : 1));
+    }
+    source.lead = raw.substr(0, p);
   }
-  source.lead = blanks_only ? std::string_view() : raw.substr(0, p);
   size_t length = n - p;
   while (length > 1 && IsBlank(raw[p + length - 1])) --length;
   if (length == 1 && IsBlank(raw[p])) length = 0;
   // A cut line whose kept part is blank is not indented: what gave its
   // blanks a meaning was lost with the rest of it.
   if (cut && length == 0) indent = 0;
-  source.kept = raw.substr(p);
+  source.kept = std::string_view(raw.data() + p, n - p);
   source.indent = indent;
   source.length = static_cast<int16_t>(length);
   source.line_id = ++g_table.line_counter;
@@ -189,8 +195,8 @@ void FT_READ_LN(SOURCE_LINE& source) {
 
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {
   // The kept characters, trailing blanks too, then blanks to the end (all
-  // 132 are blanked first: a fixed-size copy is a few stores).
-  line.text = kBlankText;
+  // 132 are blanked first: a fixed-size fill is a few stores).
+  std::memset(line.text.data(), ' ', line.text.size());
   std::memcpy(line.text.data(), source.kept.data(), source.kept.size());
   // The kept characters and the leading whitespace together are the line's
   // at most 132 characters: the whitespace fits behind them.

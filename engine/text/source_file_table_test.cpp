@@ -75,6 +75,9 @@ TEST_F(SourceFileTableTest, IndentationAndTrimming) {
       {"\x01\x02"
        "a",
        2, "a", "\x01\x02"},
+      {"  \x01"
+       "a",
+       3, "a", "  \x01"},  // spaces counted before the other blank
       {"ab \t \x7f", 0, "ab"},
       {"a\x0c", 0, "a\x0c"},  // form feed and escape are not blanks
       {"\x1b b", 0, "\x1b b"},
