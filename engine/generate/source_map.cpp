@@ -91,19 +91,20 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   }
   // A segment holds the stub's lines in document order; a bracketed line
   // that was not stored leaves a gap, which starts a new run.
+  // Only a line's id is read: its origin follows from it.
   LINE_RECORD line{};
   int32_t previous_id = -1;
   for (int32_t k = seg.first; k <= seg.last; ++k) {
-    ST_READ_LN(k, line);
-    const int64_t module_line = first_line + (k - seg.first);
-    if (line.line_id == previous_id + 1 && !module.runs.empty()) {
+    const int32_t id = ST_READ_LINE_ID(k);
+    if (id == previous_id + 1 && !module.runs.empty()) {
       ++module.runs.back().count;
     } else {
+      line.line_id = id;
       const LineOrigin origin = OriginOfLine(line);
-      module.runs.push_back(
-          MapRun{module_line, 1, origin.file, origin.line, shift, Spelling(stub), Expansion()});
+      module.runs.push_back(MapRun{first_line + (k - seg.first), 1, origin.file, origin.line, shift,
+                                   Spelling(stub), Expansion()});
     }
-    previous_id = line.line_id;
+    previous_id = id;
   }
 }
 

@@ -476,4 +476,8 @@ void ST_READ_LN(int32_t record, LINE_RECORD& line) {
   ReadRecord(record, line);
 }
 
+int32_t ST_READ_LINE_ID(int32_t record) {
+  return LineIdOf(RecordBytes(record), g_store.high_ids[static_cast<size_t>(record)]);
+}
+
 }  // namespace nork

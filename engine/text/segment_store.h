@@ -59,5 +59,7 @@ void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target);
 // Record k of the store (1..records stored), whatever its marker; leaves the
 // cursor alone.
 void ST_READ_LN(int32_t record, LINE_RECORD& line);
+// The line id of record k alone, read as ST_READ_LN reads it.
+int32_t ST_READ_LINE_ID(int32_t record);
 
 }  // namespace nork
