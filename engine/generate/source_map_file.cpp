@@ -179,25 +179,57 @@ void Member(std::string& out, std::string_view name, int64_t value, bool last = 
   if (!last) out += ", ";
 }
 
-void AppendRun(std::string& out, const MapRun& r) {
+// A string member whose value mostly repeats from one run to the next (the
+// document, the stub, the kind): its text is made once for each new value
+// and copied while the value repeats. The values are the map's, which
+// outlives the writing.
+class RepeatedMember {
+ public:
+  explicit RepeatedMember(std::string_view name, bool last = false) : name_(name), last_(last) {}
+  void Append(std::string& out, std::string_view value) {
+    if (!made_ || value != value_) {
+      value_ = value;
+      text_.clear();
+      Member(text_, name_, value, last_);
+      made_ = true;
+    }
+    out += text_;
+  }
+
+ private:
+  std::string_view name_;
+  bool last_;
+  bool made_ = false;
+  std::string_view value_;
+  std::string text_;
+};
+
+// The repeating members of a module's runs and made lines.
+struct RunMembers {
+  RepeatedMember kind{"kind"};
+  RepeatedMember document{"document"};
+  RepeatedMember stub{"stub", true};
+};
+
+void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated) {
   out += '{';
   Member(out, "line", r.line);
   Member(out, "count", r.count);
-  Member(out, "document", r.document);
+  repeated.document.Append(out, r.document);
   Member(out, "document_line", r.document_line);
   Member(out, "shift", r.shift);
-  Member(out, "stub", r.stub, true);
+  repeated.stub.Append(out, r.stub);
   out += '}';
 }
 
-void AppendMade(std::string& out, const MadeRun& m) {
+void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated) {
   out += '{';
   Member(out, "line", m.line);
   Member(out, "count", m.count);
-  Member(out, "kind", m.kind);
-  Member(out, "document", m.document);
+  repeated.kind.Append(out, m.kind);
+  repeated.document.Append(out, m.document);
   Member(out, "document_line", m.document_line);
-  Member(out, "stub", m.stub, true);
+  repeated.stub.Append(out, m.stub);
   out += '}';
 }
 
@@ -237,6 +269,13 @@ void AppendList(std::string& out, const std::vector<T>& items, F append_item,
 
 std::string SourceMapJson(const SourceMap& map) {
   std::string out = "{\n  ";
+  RunMembers repeated;
+  const auto append_run = [&repeated](std::string& o, const MapRun& r) {
+    AppendRun(o, r, repeated);
+  };
+  const auto append_made = [&repeated](std::string& o, const MadeRun& m) {
+    AppendMade(o, m, repeated);
+  };
   Member(out, "format", "NORK_MAP", true);
   out += ",\n  ";
   Member(out, "version", map.version, true);
@@ -265,9 +304,9 @@ std::string SourceMapJson(const SourceMap& map) {
       AppendDigest(out, *m.written, ",\n      ");
     }
     out += ",\n      \"runs\": ";
-    AppendList(out, m.runs, AppendRun);
+    AppendList(out, m.runs, append_run);
     out += ",\n      \"made\": ";
-    AppendList(out, m.made, AppendMade);
+    AppendList(out, m.made, append_made);
     out += "\n    }";
   }
   out += map.modules.empty() ? "]" : "\n  ]";
