@@ -147,8 +147,8 @@ namespace {
 // Each Member appends "name": value and, unless last, ", ".
 void Key(std::string& out, std::string_view name) {
   out += '"';
-  out += name;
-  out += "\": ";
+  out.append(name);
+  out.append(std::string_view("\": "));
 }
 
 constexpr std::string_view kBytesSuffix = "_bytes";
@@ -168,7 +168,7 @@ void Member(std::string& out, std::string_view name, std::string_view value, boo
     }
     out += '"';
   }
-  if (!last) out += ", ";
+  if (!last) out.append(std::string_view(", "));
 }
 
 void Member(std::string& out, std::string_view name, int64_t value, bool last = false) {
@@ -176,7 +176,7 @@ void Member(std::string& out, std::string_view name, int64_t value, bool last = 
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
-  if (!last) out += ", ";
+  if (!last) out.append(std::string_view(", "));
 }
 
 // A string member whose value mostly repeats from one run to the next (the
@@ -257,9 +257,9 @@ void AppendList(std::string& out, const std::vector<T>& items, F append_item,
   out += "[\n";
   for (size_t i = 0; i < items.size(); ++i) {
     out += indent;
-    out += "  ";
+    out.append(std::string_view("  "));
     append_item(out, items[i]);
-    out += i + 1 < items.size() ? ",\n" : "\n";
+    out.append(i + 1 < items.size() ? std::string_view(",\n") : std::string_view("\n"));
   }
   out += indent;
   out += ']';
