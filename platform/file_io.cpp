@@ -11,8 +11,15 @@
 namespace nork::platform {
 namespace {
 
-FileIo g_system;
-FileIo* g_files = &g_system;
+// The system's FileIo is never destroyed: readers and writers of static
+// duration close their files while the program exits, after the objects of
+// this file would be gone.
+FileIo& SystemFiles() {
+  static FileIo* const system = new FileIo;
+  return *system;
+}
+
+FileIo* g_files = nullptr;  // a test's, while a ScopedFileIo stands
 
 }  // namespace
 
@@ -97,7 +104,7 @@ int FileIo::MemfdCreate(const char* name, unsigned flags) {
 }
 
 FileIo& Files() {
-  return *g_files;
+  return g_files != nullptr ? *g_files : SystemFiles();
 }
 
 int OpenWithoutWaiting(const char* path, int flags) {
