@@ -578,12 +578,29 @@ TEST(NorkCommand, RunWithoutSettingsFileShowsTheEnginesLine) {
             "  run nork init to write one\n");
 }
 
+// The script names its directory as an absolute path however it was called.
 TEST(NorkCommand, MissingProgramIsAUsageError) {
-  TempDir bin;
-  fs::copy(kNork, bin / "nork");
-  const ProgramResult r = Nork(bin / "nork", bin.path().string(), {"run"});
+  TempDir top;
+  fs::create_directories(top / "bin");
+  fs::create_directories(top / "work");
+  fs::copy(kNork, top / "bin/nork");
+  const std::string bin = fs::canonical(top / "bin").string();
+  const ProgramResult r = Nork(bin + "/nork", top.path().string(), {"run"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "nork: " + bin.path().string() + "/NORK_2 not found\n");
+  EXPECT_EQ(r.err, "nork: " + bin + "/NORK_2 not found\n");
+
+  struct Case {
+    const char* directory;  // under top
+    const char* call;
+  };
+  for (const Case& c :
+       {Case{"bin", "./nork run"}, Case{"bin", "sh nork run"}, Case{".", "bin/nork run"},
+        Case{"work", "../bin/nork run"}, Case{"work", "../bin/./nork run"}}) {
+    SCOPED_TRACE(c.call);
+    const ProgramResult called = RunShell(top / c.directory, c.call);
+    EXPECT_EQ(called.status, 2);
+    EXPECT_EQ(called.err, "nork: " + bin + "/NORK_2 not found\n");
+  }
 }
 
 // cmake --install into a temporary prefix; the installed nork then runs from
