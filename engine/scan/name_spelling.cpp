@@ -72,7 +72,9 @@ std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& set
   LINE_RECORD line{};
   ST_READ_LN(command.first, line);
   std::string spelling = SpellingOf(line, settings);
-  return ReducesTo(spelling, reduced) ? spelling : std::string(reduced);
+  // Returned as made, not copied (a conditional expression would copy it).
+  if (!ReducesTo(spelling, reduced)) return std::string(reduced);
+  return spelling;
 }
 
 std::vector<NamePlace> NamePlaces(const std::vector<std::string_view>& lines,
