@@ -86,10 +86,9 @@ void EndLines(const RunView& view, std::vector<Location>& out) {
   }
 }
 
-std::string FoldCase(std::string_view text) {
-  std::string folded;
-  for (const char c : text) folded += UP_CASE(c);
-  return folded;
+// The two spellings are one when case is folded.
+bool SameFolded(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return UP_CASE(x) == UP_CASE(y); });
 }
 
 // Names that reduce to one: each later spelling is told once, where it first
@@ -97,18 +96,20 @@ std::string FoldCase(std::string_view text) {
 void Spellings(const RunView& view, std::vector<Location>& out) {
   struct Seen {
     std::string spelling;
-    std::string folded;
     ST_SEGMENT command;  // where it stands is looked up only for a finding
   };
   // Reduced name (its characters in the string space) -> spellings met.
   std::unordered_map<std::string_view, std::vector<Seen>> seen;
+  seen.reserve(view.names.size());
   // A spelling from SpellingOf always reduces to its name (NameSpelling).
-  auto meet = [&](SP_STRING name, ST_SEGMENT command, std::string spelling) {
-    if (SP_EMPTY_STR(name)) return;
-    std::vector<Seen>& met = seen[SP_VIEW(name)];
-    std::string folded = FoldCase(spelling);
+  // A stub or a slot; one without a name is not spelled.
+  auto meet = [&](const auto& record) {
+    if (SP_EMPTY_STR(record.name)) return;
+    const ST_SEGMENT command = record.command;
+    std::string spelling = SpellingOf(record, *view.settings);
+    std::vector<Seen>& met = seen[SP_VIEW(record.name)];
     for (const Seen& s : met) {
-      if (s.folded == folded) return;
+      if (SameFolded(s.spelling, spelling)) return;
     }
     if (!met.empty()) {
       const LineOrigin where = OriginOfSegment(command);
@@ -116,13 +117,13 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
                              Quote(spelling) + " and " + Quote(met.front().spelling) + " (" +
                                  Place(OriginOfSegment(met.front().command)) + ") are one name"});
     }
-    met.push_back(Seen{std::move(spelling), std::move(folded), command});
+    met.push_back(Seen{std::move(spelling), command});
   };
   for (const STUB* stub : view.stubs) {
-    meet(stub->name, stub->command, SpellingOf(*stub, *view.settings));
+    meet(*stub);
     const SLOT* end = EndRecord(*stub);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
-      if (slot != end) meet(slot->name, slot->command, SpellingOf(*slot, *view.settings));
+      if (slot != end) meet(*slot);
     }
   }
 }
