@@ -1,8 +1,9 @@
 #include "engine/view/run_view.h"
 
 #include <algorithm>
-#include <map>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/analysis/analyser.h"
 #include "engine/generate/module_generator.h"
@@ -37,14 +38,36 @@ void Reach(const RunView& view, const STUB* main_stub, size_t module,
   }
 }
 
-// Names are keyed by their characters in the string space, which stay for
-// the run; each name's record is made once.
-NameView& NameOf(std::map<std::string_view, NameView>& names, SP_STRING name) {
-  const std::string_view reduced = SP_VIEW(name);
-  const auto [place, fresh] = names.try_emplace(reduced);
-  if (fresh) place->second.reduced = reduced;
-  return place->second;
-}
+// The names met, each made once, keyed by their characters in the string
+// space, which stay for the run; put in the order of their names once all
+// are met.
+class NameRecords {
+ public:
+  explicit NameRecords(size_t expected) {
+    index_.reserve(expected);
+    records_.reserve(expected);
+  }
+
+  NameView& Of(SP_STRING name) {
+    const auto [place, fresh] = index_.try_emplace(SP_VIEW(name), records_.size());
+    if (fresh) records_.emplace_back().reduced = place->first;
+    return records_[place->second];
+  }
+
+  // The records by their reduced names, as the view lists them.
+  std::vector<NameView> Sorted() {
+    std::vector<std::pair<std::string_view, size_t>> order(index_.begin(), index_.end());
+    std::sort(order.begin(), order.end());
+    std::vector<NameView> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [reduced, k] : order) sorted.push_back(std::move(records_[k]));
+    return sorted;
+  }
+
+ private:
+  std::unordered_map<std::string_view, size_t> index_;
+  std::vector<NameView> records_;
+};
 
 }  // namespace
 
@@ -112,16 +135,16 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
     }
   }
 
-  std::map<std::string_view, NameView> by_name;
+  NameRecords by_name(view.stubs.size());
   for (const STUB* stub : view.stubs) {
     if (SP_EMPTY_STR(stub->name)) continue;
-    NameView& name = NameOf(by_name, stub->name);
+    NameView& name = by_name.Of(stub->name);
     if (name.spelling.empty()) name.spelling = SpellingOf(*stub, settings);
     name.documents.push_back(stub);
   }
   for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {
     if (SP_EMPTY_STR(entry->stub->name)) continue;
-    NameView& name = NameOf(by_name, entry->stub->name);
+    NameView& name = by_name.Of(entry->stub->name);
     for (const STUB* s = entry->stub; s != nullptr; s = s->twin) name.chain.push_back(s);
   }
   const SLOT* end = nullptr;
@@ -129,12 +152,13 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
     end = EndRecord(*stub);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
       if (SP_EMPTY_STR(slot->name) || slot == end) continue;
-      NameView& name = NameOf(by_name, slot->name);
+      NameView& name = by_name.Of(slot->name);
       if (name.spelling.empty()) name.spelling = SpellingOf(*slot, settings);
       name.slots.push_back(SlotUse{slot, stub});
     }
   }
-  for (auto& [reduced, name] : by_name) {
+  view.names = by_name.Sorted();
+  for (NameView& name : view.names) {
     for (const STUB* stub : name.documents) {
       const auto found = view.reached.find(stub);
       if (found == view.reached.end()) continue;
@@ -145,7 +169,6 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
       }
     }
     std::sort(name.modules.begin(), name.modules.end());
-    view.names.push_back(std::move(name));
   }
   return view;
 }
