@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -59,7 +61,7 @@ void AnalysedRun::Analyse(const std::string& settings_file, std::string_view pro
   SetLocationSink(nullptr);
 }
 
-AnalysedRun::~AnalysedRun() {
+void AnalysedRun::FinishServices() {
   SetLocationSink(nullptr);
   if (services_ && std::uncaught_exceptions() == 0) {
     try {
@@ -68,6 +70,18 @@ AnalysedRun::~AnalysedRun() {
       // a store that cannot be erased is left behind
     }
   }
+}
+
+void AnalysedRun::ExitProcess(int status) {
+  FinishServices();
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+AnalysedRun::~AnalysedRun() {
+  FinishServices();
   services_.reset();
   ResetStubTables();
   SetTerminal(&std::cerr);

@@ -70,10 +70,18 @@ class AnalysedRun {
   // `options` as the run that wrote the modules had them.
   bool Generate(std::map<std::string, std::string>& modules, SourceMap& map,
                 const GenerateOptions& options = {});
+  // Ends the process with `status` once standard output and standard error
+  // are flushed, for a command whose output is the last thing it does. The
+  // run's store is erased as at its end; what it holds in memory (records,
+  // view, tables, each piece freed on its own) is left to the system, which
+  // takes a process's memory back at once.
+  [[noreturn]] void ExitProcess(int status);
 
  private:
   void Analyse(const std::string& settings_file, std::string_view program, DirectoryTurn turn,
                AnalysisFor use);
+  // The services' regular end: NORK_SEG.TMP erased.
+  void FinishServices();
 
   RunSetup setup_;
   std::ostringstream terminal_;

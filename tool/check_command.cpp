@@ -44,7 +44,7 @@ int RunCheck(const std::vector<std::string>& args) {
     std::cout << LocationLine(location) << '\n';
     serious = serious || location.severity != kSeverityNote;
   }
-  return strict && serious ? 1 : 0;
+  run.ExitProcess(strict && serious ? 1 : 0);
 }
 
 }  // namespace

@@ -195,11 +195,12 @@ int RunGraph(const std::vector<std::string>& args) {
       return 2;
     }
     dot = GraphWriter(run.view()).Write();
+    if (svg.empty()) {
+      std::cout << dot;
+      run.ExitProcess(0);
+    }
   }
-  if (svg.empty()) {
-    std::cout << dot;
-    return 0;
-  }
+  // The run has ended (its turn given back) before dot renders.
   return RenderSvg(dot, svg);
 }
 

@@ -138,7 +138,7 @@ int RunXref(const std::vector<std::string>& args) {
   } else {
     PrintText(run.view());
   }
-  return 0;
+  run.ExitProcess(0);
 }
 
 }  // namespace
