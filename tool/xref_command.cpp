@@ -2,6 +2,7 @@
 // in final twin order with their places and options, the slots that use it,
 // and the modules it reaches; as text, or as JSON for tools.
 #include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -55,65 +56,108 @@ std::string ModuleName(const RunView& view, size_t m) {
   return view.modules[m].path + (view.modules[m].selected ? "" : " (left out)");
 }
 
-void PrintText(const RunView& view) {
+// Both forms are made in one string and written at once.
+void Append(std::string& out, int number) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end);
+}
+
+std::string Text(const RunView& view) {
+  std::string out;
   for (const NameView& name : view.names) {
-    std::cout << name.spelling << "\n  stubs:";
+    out += name.spelling;
+    out += "\n  stubs:";
     const std::vector<StubLine> stubs = StubLines(view, name);
-    if (stubs.empty()) std::cout << " none";
-    std::cout << "\n";
+    if (stubs.empty()) out += " none";
+    out += '\n';
     for (const StubLine& s : stubs) {
       const std::string options = OptionsText(s.options);
-      std::cout << "    " << s.where.file << ":" << s.where.line
-                << (options.empty() ? "" : " " + options) << (s.used ? "" : " (not used)") << "\n";
+      out += "    ";
+      out += s.where.file;
+      out += ':';
+      Append(out, s.where.line);
+      if (!options.empty()) (out += ' ') += options;
+      if (!s.used) out += " (not used)";
+      out += '\n';
     }
-    std::cout << "  slots:" << (name.slots.empty() ? " none" : "") << "\n";
+    out += "  slots:";
+    if (name.slots.empty()) out += " none";
+    out += '\n';
     for (const SlotUse& use : name.slots) {
       const LineOrigin where = OriginOfSegment(use.slot->command);
       const std::string options = view.SlotOptionsText(*use.slot);
-      std::cout << "    " << where.file << ":" << where.line
-                << (options.empty() ? "" : " " + options) << " in "
-                << SpellingOf(*use.owner, *view.settings) << "\n";
+      out += "    ";
+      out += where.file;
+      out += ':';
+      Append(out, where.line);
+      if (!options.empty()) (out += ' ') += options;
+      out += " in ";
+      out += SpellingOf(*use.owner, *view.settings);
+      out += '\n';
     }
-    std::cout << "  modules:";
-    if (name.modules.empty()) std::cout << " none";
+    out += "  modules:";
+    if (name.modules.empty()) out += " none";
     for (size_t i = 0; i < name.modules.size(); ++i) {
-      std::cout << (i == 0 ? " " : ", ") << ModuleName(view, name.modules[i]);
+      out += i == 0 ? " " : ", ";
+      out += ModuleName(view, name.modules[i]);
     }
-    std::cout << "\n";
+    out += '\n';
   }
+  return out;
 }
 
-void PrintJson(const RunView& view) {
-  std::cout << "{\n  \"version\": 2,\n  \"names\": [";
+std::string Json(const RunView& view) {
+  std::string out = "{\n  \"version\": 2,\n  \"names\": [";
   for (size_t n = 0; n < view.names.size(); ++n) {
     const NameView& name = view.names[n];
-    std::cout << (n == 0 ? "\n" : ",\n") << "    {\"name\": " << JsonString(name.spelling)
-              << ", \"reduced\": " << JsonString(name.reduced) << ",\n     \"stubs\": [";
+    out += n == 0 ? "\n" : ",\n";
+    out += "    {\"name\": ";
+    out += JsonString(name.spelling);
+    out += ", \"reduced\": ";
+    out += JsonString(name.reduced);
+    out += ",\n     \"stubs\": [";
     const std::vector<StubLine> stubs = StubLines(view, name);
     for (size_t i = 0; i < stubs.size(); ++i) {
-      std::cout << (i == 0 ? "" : ", ") << "{\"file\": " << JsonString(stubs[i].where.file)
-                << ", \"line\": " << stubs[i].where.line
-                << ", \"options\": " << OptionsJson(stubs[i].options)
-                << ", \"used\": " << (stubs[i].used ? "true" : "false") << "}";
+      out += i == 0 ? "" : ", ";
+      out += "{\"file\": ";
+      out += JsonString(stubs[i].where.file);
+      out += ", \"line\": ";
+      Append(out, stubs[i].where.line);
+      out += ", \"options\": ";
+      out += OptionsJson(stubs[i].options);
+      out += ", \"used\": ";
+      out += stubs[i].used ? "true" : "false";
+      out += '}';
     }
-    std::cout << "],\n     \"slots\": [";
+    out += "],\n     \"slots\": [";
     for (size_t i = 0; i < name.slots.size(); ++i) {
       const LineOrigin where = OriginOfSegment(name.slots[i].slot->command);
-      std::cout << (i == 0 ? "" : ", ") << "{\"file\": " << JsonString(where.file)
-                << ", \"line\": " << where.line
-                << ", \"options\": " << OptionsJson(view.SlotOptions(*name.slots[i].slot))
-                << ", \"in\": " << JsonString(SpellingOf(*name.slots[i].owner, *view.settings))
-                << "}";
+      out += i == 0 ? "" : ", ";
+      out += "{\"file\": ";
+      out += JsonString(where.file);
+      out += ", \"line\": ";
+      Append(out, where.line);
+      out += ", \"options\": ";
+      out += OptionsJson(view.SlotOptions(*name.slots[i].slot));
+      out += ", \"in\": ";
+      out += JsonString(SpellingOf(*name.slots[i].owner, *view.settings));
+      out += '}';
     }
-    std::cout << "],\n     \"modules\": [";
+    out += "],\n     \"modules\": [";
     for (size_t i = 0; i < name.modules.size(); ++i) {
       const ModuleView& m = view.modules[name.modules[i]];
-      std::cout << (i == 0 ? "" : ", ") << "{\"module\": " << JsonString(m.path)
-                << ", \"selected\": " << (m.selected ? "true" : "false") << "}";
+      out += i == 0 ? "" : ", ";
+      out += "{\"module\": ";
+      out += JsonString(m.path);
+      out += ", \"selected\": ";
+      out += m.selected ? "true" : "false";
+      out += '}';
     }
-    std::cout << "]}";
+    out += "]}";
   }
-  std::cout << (view.names.empty() ? "]\n}\n" : "\n  ]\n}\n");
+  out += view.names.empty() ? "]\n}\n" : "\n  ]\n}\n";
+  return out;
 }
 
 int RunXref(const std::vector<std::string>& args) {
@@ -133,11 +177,7 @@ int RunXref(const std::vector<std::string>& args) {
     std::cerr << run.report();
     return 2;
   }
-  if (json) {
-    PrintJson(run.view());
-  } else {
-    PrintText(run.view());
-  }
+  std::cout << (json ? Json(run.view()) : Text(run.view()));
   run.ExitProcess(0);
 }
 
