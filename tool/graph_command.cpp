@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,9 +23,14 @@ namespace {
 // begins no UTF-8 character stands for its Latin-1 reading, and a control
 // character other than a line end is shown as \xHH.
 std::string DotString(std::string_view text) {
-  std::string out = "\"";
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  size_t plain = 0;  // the run of characters that go as they are begins here
   for (size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u < 0x7f && u != '"' && u != '\\') continue;
+    out.append(text, plain, i - plain);
     if (u == '\n') {
       out += "\\n";
     } else if (u < 0x20 || u == 0x7f) {
@@ -34,7 +38,7 @@ std::string DotString(std::string_view text) {
       std::snprintf(escape, sizeof escape, "\\\\x%02X", u);
       out += escape;
     } else if (u < 0x80) {
-      if (u == '"' || u == '\\') out += '\\';
+      out += '\\';
       out += text[i];
     } else if (const size_t length = Utf8CharacterLength(text, i); length > 0) {
       out.append(text, i, length);
@@ -43,8 +47,11 @@ std::string DotString(std::string_view text) {
       out += static_cast<char>(0xc0 | (u >> 6));
       out += static_cast<char>(0x80 | (u & 0x3f));
     }
+    plain = i + 1;
   }
-  return out + '"';
+  out.append(text, plain);
+  out += '"';
+  return out;
 }
 
 std::string Place(ST_SEGMENT command) {
@@ -52,15 +59,18 @@ std::string Place(ST_SEGMENT command) {
   return where.file + ":" + std::to_string(where.line);
 }
 
+// Writes the graph into one string: a stub's node as it is met, a separator
+// copy's node after the line that met it.
 class GraphWriter {
  public:
   explicit GraphWriter(const RunView& view) : view_(view) {}
 
   std::string Write() {
-    out_ << "digraph nork {\n"
-         << "  rankdir=LR;\n"
-         << "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
-         << "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+    out_ +=
+        "digraph nork {\n"
+        "  rankdir=LR;\n"
+        "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
+        "  edge [fontname=\"Helvetica\", fontsize=9];\n";
     for (const STUB* stub : view_.stubs) Node(stub);
     for (const NameView& name : view_.names) {
       for (const STUB* stub : name.chain) Id(stub);  // separator copies
@@ -70,47 +80,75 @@ class GraphWriter {
     for (const STUB* stub : view_.stubs) Slots(stub);
     for (const NameView& name : view_.names) Chain(name);
     for (const CutLink& cut : view_.cut) {
-      out_ << "  " << Id(cut.stub) << " -> " << Id(cut.filler)
-           << " [color=red, fontcolor=red, style=bold, label="
-           << DotString("cut: " + SpellingOf(*cut.slot, *view_.settings)) << "];\n";
+      Edge(cut.stub, cut.filler);
+      out_ += " [color=red, fontcolor=red, style=bold, label=";
+      out_ += DotString("cut: " + SpellingOf(*cut.slot, *view_.settings));
+      out_ += "];\n";
     }
-    out_ << "}\n";
-    return out_.str();
+    out_ += "}\n";
+    return std::move(out_);
   }
 
  private:
-  std::string Id(const STUB* stub) {
-    const auto [place, fresh] = ids_.try_emplace(stub, "s" + std::to_string(ids_.size()));
-    if (fresh && view_.Original(stub) != stub) CopyNode(stub, place->second);
+  // Made once for each stub; the table's entries stay where they are.
+  const std::string& Id(const STUB* stub) {
+    const auto [place, fresh] = ids_.try_emplace(stub);
+    if (fresh) {
+      place->second = "s" + std::to_string(ids_.size() - 1);
+      if (view_.Original(stub) != stub) CopyNode(stub, place->second);
+    }
     return place->second;
   }
 
+  // "  FROM -> TO", the rest of the line to follow.
+  void Edge(const STUB* from, const STUB* to) {
+    out_ += "  ";
+    out_ += Id(from);
+    out_ += " -> ";
+    out_ += Id(to);
+  }
+
   std::string Label(const STUB* stub) {
-    const std::string name =
+    std::string label =
         SP_EMPTY_STR(stub->name) ? std::string("(no name)") : SpellingOf(*stub, *view_.settings);
-    return name + "\n" + Place(stub->command);
+    label += '\n';
+    label += Place(stub->command);
+    return label;
   }
 
   void Node(const STUB* stub) {
-    const std::string id = Id(stub);
+    out_ += "  ";
+    out_ += Id(stub);
+    out_ += " [label=";
     if (view_.ReachedBySelected(stub)) {
-      out_ << "  " << id << " [label=" << DotString(Label(stub)) << "];\n";
+      out_ += DotString(Label(stub));
+      out_ += "];\n";
     } else {
-      out_ << "  " << id << " [label=" << DotString(Label(stub) + "\nunused")
-           << ", style=\"rounded,filled,dashed\", fillcolor=\"#e0e0e0\", color=\"#808080\"];\n";
+      out_ += DotString(Label(stub) + "\nunused");
+      out_ += ", style=\"rounded,filled,dashed\", fillcolor=\"#e0e0e0\", color=\"#808080\"];\n";
     }
   }
 
   void CopyNode(const STUB* copy, const std::string& id) {
-    pending_ << "  " << id << " [label=" << DotString(Label(view_.Original(copy)) + "\n(separator)")
-             << "];\n";
+    pending_ += "  ";
+    pending_ += id;
+    pending_ += " [label=";
+    pending_ += DotString(Label(view_.Original(copy)) + "\n(separator)");
+    pending_ += "];\n";
   }
 
   void Module(size_t m) {
     const ModuleView& module = view_.modules[m];
-    out_ << "  m" << m << " [shape=folder, style=filled, fillcolor=\"#d8e6f8\", label="
-         << DotString(module.path + (module.selected ? "" : "\n(left out)")) << "];\n"
-         << "  m" << m << " -> " << Id(module.stub) << ";\n";
+    const std::string id = "m" + std::to_string(m);
+    out_ += "  ";
+    out_ += id;
+    out_ += " [shape=folder, style=filled, fillcolor=\"#d8e6f8\", label=";
+    out_ += DotString(module.path + (module.selected ? "" : "\n(left out)"));
+    out_ += "];\n  ";
+    out_ += id;
+    out_ += " -> ";
+    out_ += Id(module.stub);
+    out_ += ";\n";
   }
 
   void Slots(const STUB* stub) {
@@ -119,8 +157,10 @@ class GraphWriter {
       if (SP_EMPTY_STR(slot->name) || slot == end) continue;
       const std::string name = SpellingOf(*slot, *view_.settings);
       if (slot->stub != nullptr) {
-        out_ << "  " << Id(stub) << " -> " << Id(slot->stub) << " [label=" << DotString(name)
-             << "];\n";
+        Edge(stub, slot->stub);
+        out_ += " [label=";
+        out_ += DotString(name);
+        out_ += "];\n";
         Flush();
         continue;
       }
@@ -128,29 +168,35 @@ class GraphWriter {
       for (const CutLink& c : view_.cut) cut = cut || c.slot == slot;
       if (cut || slot->next == nullptr || slot->options.OPTIONAL_FLAG) continue;
       const std::string open = "o" + std::to_string(open_count_++);
-      out_ << "  " << open << " [shape=octagon, style=\"\", color=red, fontcolor=red, label="
-           << DotString("open slot\n" + name + "\n" + Place(slot->command)) << "];\n"
-           << "  " << Id(stub) << " -> " << open << " [color=red];\n";
+      out_ += "  ";
+      out_ += open;
+      out_ += " [shape=octagon, style=\"\", color=red, fontcolor=red, label=";
+      out_ += DotString("open slot\n" + name + "\n" + Place(slot->command));
+      out_ += "];\n  ";
+      out_ += Id(stub);
+      out_ += " -> ";
+      out_ += open;
+      out_ += " [color=red];\n";
     }
   }
 
   void Chain(const NameView& name) {
     for (size_t i = 1; i < name.chain.size(); ++i) {
-      out_ << "  " << Id(name.chain[i - 1]) << " -> " << Id(name.chain[i])
-           << " [style=dashed, label=\"then\"];\n";
+      Edge(name.chain[i - 1], name.chain[i]);
+      out_ += " [style=dashed, label=\"then\"];\n";
       Flush();
     }
   }
 
   // Nodes of separator copies met while an edge was written.
   void Flush() {
-    out_ << pending_.str();
-    pending_.str("");
+    out_ += pending_;
+    pending_.clear();
   }
 
   const RunView& view_;
-  std::ostringstream out_;
-  std::ostringstream pending_;
+  std::string out_;
+  std::string pending_;
   std::unordered_map<const STUB*, std::string> ids_;
   int open_count_ = 0;
 };
