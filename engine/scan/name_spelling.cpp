@@ -13,8 +13,8 @@ bool IsBlank(char c) {
 }
 
 // Positions a+1.. of the line, past the command characters, up to the right
-// bracket or the option marker; blanks collapsed and trimmed.
-std::string SpellingOf(const LINE_RECORD& line, const SETTINGS& settings) {
+// bracket or the option marker; trimmed of blanks and command characters.
+std::string_view SpelledPart(const LINE_RECORD& line, const SETTINGS& settings) {
   const std::string_view text(line.text.data(), static_cast<size_t>(line.length));
   const size_t a = static_cast<size_t>(settings.LEFT_COMMENT.length);
   const size_t b = static_cast<size_t>(settings.RIGHT_COMMENT.length);
@@ -29,30 +29,7 @@ std::string SpellingOf(const LINE_RECORD& line, const SETTINGS& settings) {
   while (!inner.empty() && (inner.back() == settings.COMMAND_CHAR || IsBlank(inner.back()))) {
     inner.remove_suffix(1);
   }
-  // Written in place, then cut to what was written: a spelling is never
-  // longer than the text it comes from.
-  std::string spelling(inner.size(), ' ');
-  size_t n = 0;
-  for (const char c : inner) {
-    if (!IsBlank(c)) {
-      spelling[n++] = c;
-    } else if (n > 0 && spelling[n - 1] != ' ') {
-      spelling[n++] = ' ';
-    }
-  }
-  spelling.resize(n);
-  return spelling;
-}
-
-// ReducedName(text) == name, without making the reduced name.
-bool ReducesTo(std::string_view text, std::string_view name) {
-  size_t j = 0;
-  for (const char c : text) {
-    if (!IsNameChar(c)) continue;
-    if (j == name.size() || UP_CASE(c) != name[j]) return false;
-    ++j;
-  }
-  return j == name.size();
+  return inner;
 }
 
 }  // namespace
@@ -71,10 +48,24 @@ std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& set
   if (ST_EMPTY_SEG(command)) return std::string(reduced);
   LINE_RECORD line{};
   ST_READ_LN(command.first, line);
-  std::string spelling = SpellingOf(line, settings);
-  // Returned as made, not copied (a conditional expression would copy it).
-  if (!ReducesTo(spelling, reduced)) return std::string(reduced);
-  return spelling;
+  // One pass: runs of blanks become one, written into a buffer as long as a
+  // line, while the name characters are compared with the name. A spelling
+  // is made only when it reduces to the name.
+  char written[sizeof line.text];
+  size_t n = 0;
+  size_t j = 0;  // name characters met
+  for (const char c : SpelledPart(line, settings)) {
+    if (IsBlank(c)) {
+      if (n > 0 && written[n - 1] != ' ') written[n++] = ' ';
+      continue;
+    }
+    written[n++] = c;
+    if (!IsNameChar(c)) continue;
+    if (j == reduced.size() || UP_CASE(c) != reduced[j]) return std::string(reduced);
+    ++j;
+  }
+  if (j != reduced.size()) return std::string(reduced);
+  return std::string(written, n);
 }
 
 std::vector<NamePlace> NamePlaces(const std::vector<std::string_view>& lines,
