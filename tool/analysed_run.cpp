@@ -28,14 +28,15 @@ void Collect(const Location& location) {
 }  // namespace
 
 AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program,
-                         DirectoryTurn turn, AnalysisFor use)
+                         DirectoryTurn turn, AnalysisFor use, StorePlace store)
     : setup_(true, Collect) {
-  Analyse(settings_file, program, turn, use);
+  Analyse(settings_file, program,
+          turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory : store, use);
   if (turn == DirectoryTurn::kWhileAnalysing) setup_.ReleaseTurn();
 }
 
 void AnalysedRun::Analyse(const std::string& settings_file, std::string_view program,
-                          DirectoryTurn turn, AnalysisFor use) {
+                          StorePlace store, AnalysisFor use) {
   g_locations.clear();
   SetTerminal(&terminal_);
   if (!setup_.ReadSettings(settings_file, settings_, program)) {
@@ -43,8 +44,7 @@ void AnalysedRun::Analyse(const std::string& settings_file, std::string_view pro
     return;
   }
   try {
-    services_.emplace(turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory
-                                                             : StorePlace::kFile);
+    services_.emplace(store);
     // Generate's map tells what each document held as read.
     FT_KEEP_DIGESTS(use == AnalysisFor::kGeneration);
     SCAN_FILES(list_, settings_, settings_file);

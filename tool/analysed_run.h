@@ -26,7 +26,7 @@ namespace nork {
 // How long an analysed run holds the directory's lock, which runs in one
 // directory take turns by.
 enum class DirectoryTurn {
-  kWhileAlive,  // until the object ends; the store is NORK_SEG.TMP
+  kWhileAlive,  // until the object ends
   // Until scanning and analysis end; the store is kept in memory, so that a
   // run kept for later expansions (the language server's) holds up no run
   // in the same directory.
@@ -44,9 +44,13 @@ class AnalysedRun {
   // directory. ok() is false when the settings file or a document cannot be
   // read; report() then tells why, a settings file that cannot be read in a
   // line that begins with `program` ("nork check").
+  // The store is NORK_SEG.TMP, read back a block of records at a time,
+  // which suits a command that reads the records about in the order of the
+  // documents; one that reads them in another order (by name) keeps it in
+  // memory (`store`), as a run made kWhileAnalysing always does.
   AnalysedRun(const std::string& settings_file, std::string_view program,
               DirectoryTurn turn = DirectoryTurn::kWhileAlive,
-              AnalysisFor use = AnalysisFor::kViewing);
+              AnalysisFor use = AnalysisFor::kViewing, StorePlace store = StorePlace::kFile);
   ~AnalysedRun();
   AnalysedRun(const AnalysedRun&) = delete;
   AnalysedRun& operator=(const AnalysedRun&) = delete;
@@ -78,7 +82,7 @@ class AnalysedRun {
   [[noreturn]] void ExitProcess(int status);
 
  private:
-  void Analyse(const std::string& settings_file, std::string_view program, DirectoryTurn turn,
+  void Analyse(const std::string& settings_file, std::string_view program, StorePlace store,
                AnalysisFor use);
   // The services' regular end: NORK_SEG.TMP erased.
   void FinishServices();

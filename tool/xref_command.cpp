@@ -172,7 +172,10 @@ int RunXref(const std::vector<std::string>& args) {
     }
   }
   if (in.Failed()) return ToolUsageError(kXrefCommand, in.Error());
-  AnalysedRun run(settings_file, "nork xref");
+  // Names go in alphabetical order, and their lines are read back in no order
+  // that the store file's cache of blocks suits: the store stays in memory.
+  AnalysedRun run(settings_file, "nork xref", DirectoryTurn::kWhileAlive, AnalysisFor::kViewing,
+                  StorePlace::kMemory);
   if (!run.ok()) {
     std::cerr << run.report();
     return 2;
