@@ -1,6 +1,7 @@
 #include "engine/view/run_view.h"
 
 #include <algorithm>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -18,7 +19,10 @@ namespace {
 void Reach(const RunView& view, const STUB* main_stub, size_t module,
            std::unordered_map<const STUB*, std::vector<size_t>>& reached,
            std::vector<SlotUse>& open_slots) {
-  std::unordered_set<const STUB*> seen;
+  // The stubs met in this expansion, in nodes from one arena that goes back
+  // in a few pieces at the end.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_set<const STUB*> seen(&arena);
   std::vector<const STUB*> pending{main_stub};
   while (!pending.empty()) {
     const STUB* stub = pending.back();
@@ -54,14 +58,26 @@ class NameRecords {
     return records_[place->second];
   }
 
-  // The records by their reduced names, as the view lists them.
+  // The records by their reduced names, as the view lists them: put in
+  // their places where they are, each moved once along the cycles of the
+  // order, without a second table of records.
   std::vector<NameView> Sorted() {
     std::vector<std::pair<std::string_view, size_t>> order(index_.begin(), index_.end());
     std::sort(order.begin(), order.end());
-    std::vector<NameView> sorted;
-    sorted.reserve(order.size());
-    for (const auto& [reduced, k] : order) sorted.push_back(std::move(records_[k]));
-    return sorted;
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+      if (placed[start]) continue;
+      NameView held = std::move(records_[start]);
+      size_t to = start;
+      for (size_t from = order[to].second; from != start; from = order[to].second) {
+        records_[to] = std::move(records_[from]);
+        placed[to] = true;
+        to = from;
+      }
+      records_[to] = std::move(held);
+      placed[to] = true;
+    }
+    return std::move(records_);
   }
 
  private:
@@ -123,6 +139,7 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
     const std::optional<ModuleChoice> choice = ChooseModule(*stub, settings);
     if (choice) view.modules.push_back(ModuleView{choice->path, stub, choice->selected});
   }
+  view.reached.reserve(view.stubs.size());
   for (size_t m = 0; m < view.modules.size(); ++m) {
     std::vector<SlotUse> open;
     Reach(view, view.modules[m].stub, m, view.reached, open);
