@@ -4,6 +4,7 @@
 // check stand out in red and grey. DOT on standard output, or rendered to SVG
 // by dot.
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -19,13 +20,12 @@
 namespace nork {
 namespace {
 
-// A DOT string literal in UTF-8 that every SVG reader takes: a byte that
-// begins no UTF-8 character stands for its Latin-1 reading, and a control
-// character other than a line end is shown as \xHH.
-std::string DotString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
+// The inside of a DOT string literal in UTF-8 that every SVG reader takes,
+// appended to `out`: a byte that begins no UTF-8 character stands for its
+// Latin-1 reading, and a control character other than a line end is shown as
+// \xHH. A label may be appended in pieces that each begin with a whole
+// character.
+void AppendDotText(std::string& out, std::string_view text) {
   size_t plain = 0;  // the run of characters that go as they are begins here
   for (size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
@@ -50,13 +50,22 @@ std::string DotString(std::string_view text) {
     plain = i + 1;
   }
   out.append(text, plain);
-  out += '"';
-  return out;
 }
 
-std::string Place(ST_SEGMENT command) {
+// FILE:LINE of a command, inside a label.
+void AppendPlace(std::string& out, ST_SEGMENT command) {
   const LineOrigin where = OriginOfSegment(command);
-  return where.file + ":" + std::to_string(where.line);
+  AppendDotText(out, where.file);
+  char digits[16];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, where.line);
+  out += ':';
+  out.append(digits, end);
+}
+
+void AppendNumber(std::string& out, size_t number) {
+  char digits[24];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, end);
 }
 
 // Writes the graph into one string: a stub's node as it is met, a separator
@@ -71,6 +80,7 @@ class GraphWriter {
         "  rankdir=LR;\n"
         "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
+    ids_.reserve(view_.stubs.size());
     for (const STUB* stub : view_.stubs) Node(stub);
     for (const NameView& name : view_.names) {
       for (const STUB* stub : name.chain) Id(stub);  // separator copies
@@ -81,73 +91,81 @@ class GraphWriter {
     for (const NameView& name : view_.names) Chain(name);
     for (const CutLink& cut : view_.cut) {
       Edge(cut.stub, cut.filler);
-      out_ += " [color=red, fontcolor=red, style=bold, label=";
-      out_ += DotString("cut: " + SpellingOf(*cut.slot, *view_.settings));
-      out_ += "];\n";
+      out_ += " [color=red, fontcolor=red, style=bold, label=\"";
+      AppendDotText(out_, "cut: ");
+      AppendDotText(out_, SpellingOf(*cut.slot, *view_.settings));
+      out_ += "\"];\n";
     }
     out_ += "}\n";
     return std::move(out_);
   }
 
  private:
-  // Made once for each stub; the table's entries stay where they are.
-  const std::string& Id(const STUB* stub) {
-    const auto [place, fresh] = ids_.try_emplace(stub);
-    if (fresh) {
-      place->second = "s" + std::to_string(ids_.size() - 1);
-      if (view_.Original(stub) != stub) CopyNode(stub, place->second);
-    }
+  // A stub's node is sN, N given once for each stub in the order met.
+  size_t Id(const STUB* stub) {
+    const auto [place, fresh] = ids_.try_emplace(stub, ids_.size());
+    if (fresh && view_.Original(stub) != stub) CopyNode(stub, place->second);
     return place->second;
+  }
+
+  void AppendId(std::string& out, const STUB* stub) {
+    const size_t id = Id(stub);
+    out += 's';
+    AppendNumber(out, id);
   }
 
   // "  FROM -> TO", the rest of the line to follow.
   void Edge(const STUB* from, const STUB* to) {
     out_ += "  ";
-    out_ += Id(from);
+    AppendId(out_, from);
     out_ += " -> ";
-    out_ += Id(to);
+    AppendId(out_, to);
   }
 
-  std::string Label(const STUB* stub) {
-    std::string label =
-        SP_EMPTY_STR(stub->name) ? std::string("(no name)") : SpellingOf(*stub, *view_.settings);
-    label += '\n';
-    label += Place(stub->command);
-    return label;
+  // The stub's name and place, inside a label.
+  void AppendLabel(std::string& out, const STUB* stub) {
+    if (SP_EMPTY_STR(stub->name)) {
+      out += "(no name)";
+    } else {
+      AppendDotText(out, SpellingOf(*stub, *view_.settings));
+    }
+    out += "\\n";
+    AppendPlace(out, stub->command);
   }
 
   void Node(const STUB* stub) {
     out_ += "  ";
-    out_ += Id(stub);
-    out_ += " [label=";
+    AppendId(out_, stub);
+    out_ += " [label=\"";
+    AppendLabel(out_, stub);
     if (view_.ReachedBySelected(stub)) {
-      out_ += DotString(Label(stub));
-      out_ += "];\n";
+      out_ += "\"];\n";
     } else {
-      out_ += DotString(Label(stub) + "\nunused");
-      out_ += ", style=\"rounded,filled,dashed\", fillcolor=\"#e0e0e0\", color=\"#808080\"];\n";
+      out_ +=
+          "\\nunused\", style=\"rounded,filled,dashed\", fillcolor=\"#e0e0e0\", "
+          "color=\"#808080\"];\n";
     }
   }
 
-  void CopyNode(const STUB* copy, const std::string& id) {
-    pending_ += "  ";
-    pending_ += id;
-    pending_ += " [label=";
-    pending_ += DotString(Label(view_.Original(copy)) + "\n(separator)");
-    pending_ += "];\n";
+  void CopyNode(const STUB* copy, size_t id) {
+    pending_ += "  s";
+    AppendNumber(pending_, id);
+    pending_ += " [label=\"";
+    AppendLabel(pending_, view_.Original(copy));
+    pending_ += "\\n(separator)\"];\n";
   }
 
   void Module(size_t m) {
     const ModuleView& module = view_.modules[m];
-    const std::string id = "m" + std::to_string(m);
-    out_ += "  ";
-    out_ += id;
-    out_ += " [shape=folder, style=filled, fillcolor=\"#d8e6f8\", label=";
-    out_ += DotString(module.path + (module.selected ? "" : "\n(left out)"));
-    out_ += "];\n  ";
-    out_ += id;
+    out_ += "  m";
+    AppendNumber(out_, m);
+    out_ += " [shape=folder, style=filled, fillcolor=\"#d8e6f8\", label=\"";
+    AppendDotText(out_, module.path);
+    if (!module.selected) out_ += "\\n(left out)";
+    out_ += "\"];\n  m";
+    AppendNumber(out_, m);
     out_ += " -> ";
-    out_ += Id(module.stub);
+    AppendId(out_, module.stub);
     out_ += ";\n";
   }
 
@@ -158,24 +176,26 @@ class GraphWriter {
       const std::string name = SpellingOf(*slot, *view_.settings);
       if (slot->stub != nullptr) {
         Edge(stub, slot->stub);
-        out_ += " [label=";
-        out_ += DotString(name);
-        out_ += "];\n";
+        out_ += " [label=\"";
+        AppendDotText(out_, name);
+        out_ += "\"];\n";
         Flush();
         continue;
       }
       bool cut = false;
       for (const CutLink& c : view_.cut) cut = cut || c.slot == slot;
       if (cut || slot->next == nullptr || slot->options.OPTIONAL_FLAG) continue;
-      const std::string open = "o" + std::to_string(open_count_++);
-      out_ += "  ";
-      out_ += open;
-      out_ += " [shape=octagon, style=\"\", color=red, fontcolor=red, label=";
-      out_ += DotString("open slot\n" + name + "\n" + Place(slot->command));
-      out_ += "];\n  ";
-      out_ += Id(stub);
-      out_ += " -> ";
-      out_ += open;
+      const size_t open = open_count_++;
+      out_ += "  o";
+      AppendNumber(out_, open);
+      out_ += " [shape=octagon, style=\"\", color=red, fontcolor=red, label=\"open slot\\n";
+      AppendDotText(out_, name);
+      out_ += "\\n";
+      AppendPlace(out_, slot->command);
+      out_ += "\"];\n  ";
+      AppendId(out_, stub);
+      out_ += " -> o";
+      AppendNumber(out_, open);
       out_ += " [color=red];\n";
     }
   }
@@ -197,8 +217,8 @@ class GraphWriter {
   const RunView& view_;
   std::string out_;
   std::string pending_;
-  std::unordered_map<const STUB*, std::string> ids_;
-  int open_count_ = 0;
+  std::unordered_map<const STUB*, size_t> ids_;
+  size_t open_count_ = 0;
 };
 
 // Renders DOT to an SVG file with Graphviz's dot.
