@@ -3,6 +3,7 @@
 #include "tool/check_findings.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -46,10 +47,11 @@ void OpenSlots(const RunView& view, std::vector<Location>& out) {
 }
 
 void UnusedStubs(const RunView& view, std::vector<Location>& out) {
-  for (const STUB* stub : view.stubs) {
+  for (size_t i = 0; i < view.stubs.size(); ++i) {
+    const STUB* stub = view.stubs[i];
     if (view.ReachedBySelected(stub)) continue;
-    const std::string name = SP_EMPTY_STR(stub->name) ? std::string("without a name")
-                                                      : Quote(SpellingOf(*stub, *view.settings));
+    const std::string name =
+        SP_EMPTY_STR(stub->name) ? std::string("without a name") : Quote(view.spellings[i]);
     const auto found = view.reached.find(stub);
     if (found != view.reached.end()) {
       out.push_back(At(stub->command, kSeverityNote,
@@ -66,13 +68,14 @@ void UnusedStubs(const RunView& view, std::vector<Location>& out) {
 // line: a slot or stub whose name begins with the END string.
 void EndLines(const RunView& view, std::vector<Location>& out) {
   const std::string end_string = ReducedName(TextOf(view.settings->END_STRING));
-  for (const STUB* stub : view.stubs) {
+  for (size_t i = 0; i < view.stubs.size(); ++i) {
+    const STUB* stub = view.stubs[i];
     const SLOT* end = EndRecord(*stub);
     if (end == nullptr) continue;
     const std::string_view rest = SP_VIEW(end->name).substr(end_string.size());
     if (rest.empty() || rest == SP_VIEW(stub->name)) continue;
     const std::string spelling = SpellingOf(*end, *view.settings);
-    const std::string stub_name = Quote(SpellingOf(*stub, *view.settings));
+    const std::string stub_name = Quote(view.spellings[i]);
     const std::string first_word = ReducedName(spelling.substr(0, spelling.find(' ')));
     if (first_word != end_string) {
       out.push_back(At(end->command, kSeverityWarning,
@@ -95,21 +98,19 @@ bool SameFolded(std::string_view a, std::string_view b) {
 // appears.
 void Spellings(const RunView& view, std::vector<Location>& out) {
   struct Seen {
-    std::string spelling;
-    ST_SEGMENT command;  // where it stands is looked up only for a finding
+    std::string_view spelling;  // the view's, or one of `kept`
+    ST_SEGMENT command;         // where it stands is looked up only for a finding
   };
   // Reduced name (its characters in the string space) -> spellings met.
   std::unordered_map<std::string_view, std::vector<Seen>> seen;
   seen.reserve(view.names.size());
+  std::deque<std::string> kept;  // the slots' spellings that were new
   // A spelling from SpellingOf always reduces to its name (NameSpelling).
-  // A stub or a slot; one without a name is not spelled.
-  auto meet = [&](const auto& record) {
-    if (SP_EMPTY_STR(record.name)) return;
-    const ST_SEGMENT command = record.command;
-    std::string spelling = SpellingOf(record, *view.settings);
-    std::vector<Seen>& met = seen[SP_VIEW(record.name)];
+  // True when the spelling is new for its name.
+  auto meet = [&](SP_STRING name, ST_SEGMENT command, std::string_view spelling) {
+    std::vector<Seen>& met = seen[SP_VIEW(name)];
     for (const Seen& s : met) {
-      if (SameFolded(s.spelling, spelling)) return;
+      if (SameFolded(s.spelling, spelling)) return false;
     }
     if (!met.empty()) {
       const LineOrigin where = OriginOfSegment(command);
@@ -117,13 +118,17 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
                              Quote(spelling) + " and " + Quote(met.front().spelling) + " (" +
                                  Place(OriginOfSegment(met.front().command)) + ") are one name"});
     }
-    met.push_back(Seen{std::move(spelling), command});
+    met.push_back(Seen{spelling, command});
+    return true;
   };
-  for (const STUB* stub : view.stubs) {
-    meet(*stub);
+  for (size_t i = 0; i < view.stubs.size(); ++i) {
+    const STUB* stub = view.stubs[i];
+    if (!SP_EMPTY_STR(stub->name)) meet(stub->name, stub->command, view.spellings[i]);
     const SLOT* end = EndRecord(*stub);
     for (const SLOT* slot = stub->slots; slot != nullptr; slot = slot->next) {
-      if (slot != end) meet(*slot);
+      if (slot == end || SP_EMPTY_STR(slot->name)) continue;
+      kept.push_back(SpellingOf(*slot, *view.settings));
+      if (!meet(slot->name, slot->command, kept.back())) kept.pop_back();
     }
   }
 }

@@ -81,7 +81,7 @@ class GraphWriter {
         "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
     ids_.reserve(view_.stubs.size());
-    for (const STUB* stub : view_.stubs) Node(stub);
+    for (size_t i = 0; i < view_.stubs.size(); ++i) Node(view_.stubs[i], view_.spellings[i]);
     for (const NameView& name : view_.names) {
       for (const STUB* stub : name.chain) Id(stub);  // separator copies
     }
@@ -122,22 +122,22 @@ class GraphWriter {
     AppendId(out_, to);
   }
 
-  // The stub's name and place, inside a label.
-  void AppendLabel(std::string& out, const STUB* stub) {
+  // The stub's name (`spelling`) and place, inside a label.
+  void AppendLabel(std::string& out, const STUB* stub, std::string_view spelling) {
     if (SP_EMPTY_STR(stub->name)) {
       out += "(no name)";
     } else {
-      AppendDotText(out, SpellingOf(*stub, *view_.settings));
+      AppendDotText(out, spelling);
     }
     out += "\\n";
     AppendPlace(out, stub->command);
   }
 
-  void Node(const STUB* stub) {
+  void Node(const STUB* stub, std::string_view spelling) {
     out_ += "  ";
     AppendId(out_, stub);
     out_ += " [label=\"";
-    AppendLabel(out_, stub);
+    AppendLabel(out_, stub, spelling);
     if (view_.ReachedBySelected(stub)) {
       out_ += "\"];\n";
     } else {
@@ -151,7 +151,8 @@ class GraphWriter {
     pending_ += "  s";
     AppendNumber(pending_, id);
     pending_ += " [label=\"";
-    AppendLabel(pending_, view_.Original(copy));
+    const STUB* original = view_.Original(copy);
+    AppendLabel(pending_, original, view_.Spelling(original));
     pending_ += "\\n(separator)\"];\n";
   }
 

@@ -93,7 +93,7 @@ std::string Text(const RunView& view) {
       Append(out, where.line);
       if (!options.empty()) (out += ' ') += options;
       out += " in ";
-      out += SpellingOf(*use.owner, *view.settings);
+      out += view.Spelling(use.owner);
       out += '\n';
     }
     out += "  modules:";
@@ -141,7 +141,7 @@ std::string Json(const RunView& view) {
       out += ", \"options\": ";
       out += OptionsJson(view.SlotOptions(*name.slots[i].slot));
       out += ", \"in\": ";
-      out += JsonString(SpellingOf(*name.slots[i].owner, *view.settings));
+      out += JsonString(view.Spelling(name.slots[i].owner));
       out += '}';
     }
     out += "],\n     \"modules\": [";

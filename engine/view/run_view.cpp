@@ -1,6 +1,7 @@
 #include "engine/view/run_view.h"
 
 #include <algorithm>
+#include <cassert>
 #include <memory_resource>
 #include <string_view>
 #include <unordered_set>
@@ -92,6 +93,13 @@ const STUB* RunView::Original(const STUB* stub) const {
   return found == originals.end() ? stub : found->second;
 }
 
+const std::string& RunView::Spelling(const STUB* stub) const {
+  const auto found = std::lower_bound(by_address.begin(), by_address.end(),
+                                      std::pair<const STUB*, size_t>(stub, 0));
+  assert(found != by_address.end() && found->first == stub);
+  return spellings[found->second];
+}
+
 bool RunView::ReachedBySelected(const STUB* stub) const {
   const auto found = reached.find(Original(stub));
   if (found == reached.end()) return false;
@@ -129,8 +137,16 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
   view.multiple_added.insert(MultipleAdded().begin(), MultipleAdded().end());
   view.settings = &settings;
   view.cut = CutLinks();
-  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next)
+  for (const STUB* stub = list.first; stub != nullptr; stub = stub->next) {
+    view.by_address.emplace_back(stub, view.stubs.size());
     view.stubs.push_back(stub);
+    view.spellings.push_back(SP_EMPTY_STR(stub->name) ? std::string()
+                                                      : SpellingOf(*stub, settings));
+  }
+  // Stubs are mostly made in the order of the list, at rising addresses.
+  if (!std::is_sorted(view.by_address.begin(), view.by_address.end())) {
+    std::sort(view.by_address.begin(), view.by_address.end());
+  }
   for (const SEPARATOR_COPY& made : names.separator_copies) {
     view.originals.emplace(made.copy, made.original);
   }
@@ -153,10 +169,11 @@ RunView BuildRunView(const STUB_LIST& list, const NAME_LIST& names, const SETTIN
   }
 
   NameRecords by_name(view.stubs.size());
-  for (const STUB* stub : view.stubs) {
+  for (size_t i = 0; i < view.stubs.size(); ++i) {
+    const STUB* stub = view.stubs[i];
     if (SP_EMPTY_STR(stub->name)) continue;
     NameView& name = by_name.Of(stub->name);
-    if (name.spelling.empty()) name.spelling = SpellingOf(*stub, settings);
+    if (name.spelling.empty()) name.spelling = view.spellings[i];
     name.documents.push_back(stub);
   }
   for (const NAME_ENTRY* entry = names.first; entry != nullptr; entry = entry->next) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/circularity_check.h"
@@ -42,9 +43,15 @@ struct NameView {
 
 struct RunView {
   const SETTINGS* settings = nullptr;
-  std::vector<const STUB*> stubs;   // the stub list in order
-  std::vector<ModuleView> modules;  // main stubs in stub-list order
-  std::vector<NameView> names;      // named stubs and slots, by reduced name
+  std::vector<const STUB*> stubs;  // the stub list in order
+  // The spelling of each of `stubs` (SpellingOf), made once; empty for a
+  // stub without a name.
+  std::vector<std::string> spellings;
+  // The spelling of a stub of `stubs`, found by its address.
+  const std::string& Spelling(const STUB* stub) const;
+  std::vector<std::pair<const STUB*, size_t>> by_address;  // stubs and their indices
+  std::vector<ModuleView> modules;                         // main stubs in stub-list order
+  std::vector<NameView> names;                             // named stubs and slots, by reduced name
   // For each stub of the list: the modules (indices) whose expansion reaches it.
   std::unordered_map<const STUB*, std::vector<size_t>> reached;
   std::vector<SlotUse> open_slots;  // reached by a selected module; cut slots excluded
