@@ -72,7 +72,11 @@ void AppendNumber(std::string& out, size_t number) {
 // copy's node after the line that met it.
 class GraphWriter {
  public:
-  explicit GraphWriter(const RunView& view) : view_(view) {}
+  // With a stream, the graph goes to it a piece at a time as it is made, and
+  // Write returns nothing: a buffer that stays small is neither copied as it
+  // grows nor given back to the system page by page at its end.
+  explicit GraphWriter(const RunView& view, std::ostream* stream = nullptr)
+      : view_(view), stream_(stream) {}
 
   std::string Write() {
     out_ +=
@@ -81,14 +85,26 @@ class GraphWriter {
         "  node [shape=box, style=rounded, fontname=\"Helvetica\", fontsize=10];\n"
         "  edge [fontname=\"Helvetica\", fontsize=9];\n";
     ids_.reserve(view_.stubs.size());
-    for (size_t i = 0; i < view_.stubs.size(); ++i) Node(view_.stubs[i], view_.spellings[i]);
+    for (size_t i = 0; i < view_.stubs.size(); ++i) {
+      Node(view_.stubs[i], view_.spellings[i]);
+      Spill();
+    }
     for (const NameView& name : view_.names) {
       for (const STUB* stub : name.chain) Id(stub);  // separator copies
     }
     Flush();
-    for (size_t m = 0; m < view_.modules.size(); ++m) Module(m);
-    for (const STUB* stub : view_.stubs) Slots(stub);
-    for (const NameView& name : view_.names) Chain(name);
+    for (size_t m = 0; m < view_.modules.size(); ++m) {
+      Module(m);
+      Spill();
+    }
+    for (const STUB* stub : view_.stubs) {
+      Slots(stub);
+      Spill();
+    }
+    for (const NameView& name : view_.names) {
+      Chain(name);
+      Spill();
+    }
     for (const CutLink& cut : view_.cut) {
       Edge(cut.stub, cut.filler);
       out_ += " [color=red, fontcolor=red, style=bold, label=\"";
@@ -97,6 +113,7 @@ class GraphWriter {
       out_ += "\"];\n";
     }
     out_ += "}\n";
+    Spill(0);
     return std::move(out_);
   }
 
@@ -209,6 +226,14 @@ class GraphWriter {
     }
   }
 
+  // What is written so far goes to the stream once it is a piece; nodes
+  // still pending follow it later.
+  void Spill(size_t at_least = 16 * 1024) {
+    if (stream_ == nullptr || out_.size() < at_least) return;
+    stream_->write(out_.data(), static_cast<std::streamsize>(out_.size()));
+    out_.clear();
+  }
+
   // Nodes of separator copies met while an edge was written.
   void Flush() {
     out_ += pending_;
@@ -216,6 +241,7 @@ class GraphWriter {
   }
 
   const RunView& view_;
+  std::ostream* stream_;
   std::string out_;
   std::string pending_;
   std::unordered_map<const STUB*, size_t> ids_;
@@ -261,11 +287,11 @@ int RunGraph(const std::vector<std::string>& args) {
       std::cerr << run.report();
       return 2;
     }
-    dot = GraphWriter(run.view()).Write();
     if (svg.empty()) {
-      std::cout << dot;
+      GraphWriter(run.view(), &std::cout).Write();
       run.ExitProcess(0);
     }
+    dot = GraphWriter(run.view()).Write();
   }
   // The run has ended (its turn given back) before dot renders.
   return RenderSvg(dot, svg);

@@ -56,16 +56,27 @@ std::string ModuleName(const RunView& view, size_t m) {
   return view.modules[m].path + (view.modules[m].selected ? "" : " (left out)");
 }
 
-// Both forms are made in one string and written at once.
+// Both forms are made in a string that goes to standard output whenever it
+// holds a piece of this size: a buffer that stays small is neither copied
+// as it grows nor given back to the system page by page at its end.
+constexpr size_t kOutputPiece = 16 * 1024;
+
+void Spill(std::string& out, size_t at_least = kOutputPiece) {
+  if (out.size() < at_least) return;
+  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+  out.clear();
+}
+
 void Append(std::string& out, int number) {
   char digits[16];
   const auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
   out.append(digits, end);
 }
 
-std::string Text(const RunView& view) {
+void WriteText(const RunView& view) {
   std::string out;
   for (const NameView& name : view.names) {
+    Spill(out);
     out += name.spelling;
     out += "\n  stubs:";
     const std::vector<StubLine> stubs = StubLines(view, name);
@@ -104,12 +115,13 @@ std::string Text(const RunView& view) {
     }
     out += '\n';
   }
-  return out;
+  Spill(out, 0);
 }
 
-std::string Json(const RunView& view) {
+void WriteJson(const RunView& view) {
   std::string out = "{\n  \"version\": 2,\n  \"names\": [";
   for (size_t n = 0; n < view.names.size(); ++n) {
+    Spill(out);
     const NameView& name = view.names[n];
     out += n == 0 ? "\n" : ",\n";
     out += "    {\"name\": ";
@@ -157,7 +169,7 @@ std::string Json(const RunView& view) {
     out += "]}";
   }
   out += view.names.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return out;
+  Spill(out, 0);
 }
 
 int RunXref(const std::vector<std::string>& args) {
@@ -180,7 +192,11 @@ int RunXref(const std::vector<std::string>& args) {
     std::cerr << run.report();
     return 2;
   }
-  std::cout << (json ? Json(run.view()) : Text(run.view()));
+  if (json) {
+    WriteJson(run.view());
+  } else {
+    WriteText(run.view());
+  }
   run.ExitProcess(0);
 }
 
