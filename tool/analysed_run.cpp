@@ -29,9 +29,9 @@ void Collect(const Location& location) {
 
 AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program,
                          DirectoryTurn turn, AnalysisFor use, StorePlace store)
-    : setup_(true, Collect) {
-  Analyse(settings_file, program,
-          turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory : store, use);
+    : setup_(true, Collect),
+      store_(turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory : store) {
+  Analyse(settings_file, program, store_, use);
   if (turn == DirectoryTurn::kWhileAnalysing) setup_.ReleaseTurn();
 }
 
@@ -73,7 +73,8 @@ void AnalysedRun::FinishServices() {
 }
 
 void AnalysedRun::ExitProcess(int status) {
-  FinishServices();
+  // A store in memory leaves nothing behind: it goes with the process.
+  if (store_ == StorePlace::kFile) FinishServices();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

@@ -88,6 +88,7 @@ class AnalysedRun {
   void FinishServices();
 
   RunSetup setup_;
+  StorePlace store_;
   std::ostringstream terminal_;
   SETTINGS settings_;
   std::optional<RunServices> services_;
