@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <memory_resource>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -101,14 +102,17 @@ void Spellings(const RunView& view, std::vector<Location>& out) {
     std::string_view spelling;  // the view's, or one of `kept`
     ST_SEGMENT command;         // where it stands is looked up only for a finding
   };
-  // Reduced name (its characters in the string space) -> spellings met.
-  std::unordered_map<std::string_view, std::vector<Seen>> seen;
+  // Reduced name (its characters in the string space) -> spellings met; the
+  // table and its lists come from one arena, made and given back in a few
+  // pieces.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, std::pmr::vector<Seen>> seen(&arena);
   seen.reserve(view.names.size());
   std::deque<std::string> kept;  // the slots' spellings that were new
   // A spelling from SpellingOf always reduces to its name (NameSpelling).
   // True when the spelling is new for its name.
   auto meet = [&](SP_STRING name, ST_SEGMENT command, std::string_view spelling) {
-    std::vector<Seen>& met = seen[SP_VIEW(name)];
+    std::pmr::vector<Seen>& met = seen[SP_VIEW(name)];
     for (const Seen& s : met) {
       if (SameFolded(s.spelling, spelling)) return false;
     }
