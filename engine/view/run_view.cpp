@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <memory_resource>
 #include <string_view>
 #include <unordered_set>
@@ -63,14 +64,32 @@ class NameRecords {
   // their places where they are, each moved once along the cycles of the
   // order, without a second table of records.
   std::vector<NameView> Sorted() {
-    std::vector<std::pair<std::string_view, size_t>> order(index_.begin(), index_.end());
+    // Compared by their first eight characters as one number first (as the
+    // characters compare, unsigned), by all of them only where those agree.
+    struct Key {
+      uint64_t prefix;
+      std::string_view name;
+      size_t record;
+      bool operator<(const Key& other) const {
+        return prefix != other.prefix ? prefix < other.prefix : name < other.name;
+      }
+    };
+    std::vector<Key> order;
+    order.reserve(index_.size());
+    for (const auto& [name, record] : index_) {
+      uint64_t prefix = 0;
+      for (size_t k = 0; k < 8; ++k) {
+        prefix = prefix << 8 | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0U);
+      }
+      order.push_back(Key{prefix, name, record});
+    }
     std::sort(order.begin(), order.end());
     std::vector<bool> placed(order.size());
     for (size_t start = 0; start < order.size(); ++start) {
       if (placed[start]) continue;
       NameView held = std::move(records_[start]);
       size_t to = start;
-      for (size_t from = order[to].second; from != start; from = order[to].second) {
+      for (size_t from = order[to].record; from != start; from = order[to].record) {
         records_[to] = std::move(records_[from]);
         placed[to] = true;
         to = from;
