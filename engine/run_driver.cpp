@@ -298,7 +298,7 @@ bool WriteMap(const EngineOptions& options, std::vector<LeftModule> left,
               const std::optional<SourceMap>& previous) {
   MapDocuments();
   if (RecordedMap().modules.empty()) return true;
-  SourceMap map = RecordedMap();
+  SourceMap map = TakeRecordedMap();
   map.settings = options.settings_file;
   if (options.line_directives) map.line_directives = options.absolute_paths ? "absolute" : "named";
   map.keep_tabs = options.keep_tabs;

@@ -74,6 +74,9 @@ const ModuleMap* EditedSinceLastRun(std::string_view path) {
       std::find(g_generated.begin(), g_generated.end(), path) != g_generated.end()) {
     return nullptr;
   }
+  // The file compared equal with the new bytes while they were written: no
+  // digest of it is needed to tell that it holds them.
+  if (FT_MODULE_MATCHES_TARGET()) return nullptr;
   int error = 0;
   std::optional<ContentDigest> on_disk =
       DigestOfFile(std::string(path), previous->written->kind, error);

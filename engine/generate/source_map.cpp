@@ -22,7 +22,8 @@ struct Recorder {
   const SETTINGS* settings = nullptr;
   SourceMap map;
   ModuleMap module;
-  std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
+  std::vector<int32_t> open;      // the expansions begun and not ended, innermost last
+  std::vector<int32_t> line_ids;  // of the segment being recorded
   std::unordered_map<const STUB*, std::string> spellings;
   std::unordered_map<std::string, const ModuleMap*> previous_modules;
   // The modules recorded by their resolved paths: index in map.modules.
@@ -92,19 +93,23 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   // A segment holds the stub's lines in document order; a bracketed line
   // that was not stored leaves a gap, which starts a new run.
   // Only a line's id is read: its origin follows from it.
+  ST_READ_LINE_IDS(seg, g_recorder.line_ids);
+  const std::string& spelling = Spelling(stub);
+  const int32_t expansion = Expansion();
   LINE_RECORD line{};
   int32_t previous_id = -1;
-  for (int32_t k = seg.first; k <= seg.last; ++k) {
-    const int32_t id = ST_READ_LINE_ID(k);
+  int64_t at = first_line;
+  for (const int32_t id : g_recorder.line_ids) {
     if (id == previous_id + 1 && !module.runs.empty()) {
       ++module.runs.back().count;
     } else {
       line.line_id = id;
-      const LineOrigin origin = OriginOfLine(line);
-      module.runs.push_back(MapRun{first_line + (k - seg.first), 1, origin.file, origin.line, shift,
-                                   Spelling(stub), Expansion()});
+      LineOrigin origin = OriginOfLine(line);
+      module.runs.push_back(
+          MapRun{at, 1, std::move(origin.file), origin.line, shift, spelling, expansion});
     }
     previous_id = id;
+    ++at;
   }
 }
 
@@ -152,6 +157,13 @@ void MapDocuments() {
 
 const SourceMap& RecordedMap() {
   return g_recorder.map;
+}
+
+SourceMap TakeRecordedMap() {
+  SourceMap map = std::move(g_recorder.map);
+  g_recorder.map = SourceMap{};
+  g_recorder.module_index.clear();
+  return map;
 }
 
 void SetPreviousMap(const SourceMap& previous) {

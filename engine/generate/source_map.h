@@ -120,6 +120,8 @@ void MapEndModule(std::string_view path, int64_t lines);
 void MapDocuments();
 // The modules recorded since recording was switched on.
 const SourceMap& RecordedMap();
+// The same, moved out of the recorder, which then holds none.
+SourceMap TakeRecordedMap();
 
 // The previous run's map, by which generation leaves alone a module edited
 // by hand since that run; the caller keeps it until recording is switched

@@ -83,6 +83,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/text/replacing_file.h"
 #include "engine/text/utf8_text.h"
 #include "platform/file_io.h"
@@ -186,14 +190,14 @@ void Member(std::string& out, std::string_view name, int64_t value, bool last = 
 class RepeatedMember {
  public:
   explicit RepeatedMember(std::string_view name, bool last = false) : name_(name), last_(last) {}
-  void Append(std::string& out, std::string_view value) {
+  std::string_view Text(std::string_view value) {
     if (!made_ || value != value_) {
       value_ = value;
       text_.clear();
       Member(text_, name_, value, last_);
       made_ = true;
     }
-    out += text_;
+    return text_;
   }
 
  private:
@@ -211,26 +215,68 @@ struct RunMembers {
   RepeatedMember stub{"stub", true};
 };
 
+// The numbers and fixed text of a run or made line are put together in a
+// buffer of the line's own and appended with the names' texts in a few
+// pieces: the item's appends, not its bytes, were what writing a map cost.
+template <size_t N>
+char* Put(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
+}
+
+char* Digits(char* at, int64_t value) {
+  return std::to_chars(at, at + 20, value).ptr;
+}
+
 void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated) {
-  out += '{';
-  Member(out, "line", r.line);
-  Member(out, "count", r.count);
-  repeated.document.Append(out, r.document);
-  Member(out, "document_line", r.document_line);
-  Member(out, "shift", r.shift);
-  repeated.stub.Append(out, r.stub);
-  out += '}';
+  char head[96];
+  char* at = Put(head, "        {\"line\": ");
+  at = Digits(at, r.line);
+  at = Put(at, ", \"count\": ");
+  at = Digits(at, r.count);
+  at = Put(at, ", ");
+  out.append(head, at);
+  out += repeated.document.Text(r.document);
+  at = Put(head, "\"document_line\": ");
+  at = Digits(at, r.document_line);
+  at = Put(at, ", \"shift\": ");
+  at = Digits(at, r.shift);
+  at = Put(at, ", ");
+  out.append(head, at);
+  out += repeated.stub.Text(r.stub);
 }
 
 void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated) {
-  out += '{';
-  Member(out, "line", m.line);
-  Member(out, "count", m.count);
-  repeated.kind.Append(out, m.kind);
-  repeated.document.Append(out, m.document);
-  Member(out, "document_line", m.document_line);
-  repeated.stub.Append(out, m.stub);
-  out += '}';
+  char head[96];
+  char* at = Put(head, "        {\"line\": ");
+  at = Digits(at, m.line);
+  at = Put(at, ", \"count\": ");
+  at = Digits(at, m.count);
+  at = Put(at, ", ");
+  out.append(head, at);
+  out += repeated.kind.Text(m.kind);
+  out += repeated.document.Text(m.document);
+  at = Put(head, "\"document_line\": ");
+  at = Digits(at, m.document_line);
+  at = Put(at, ", ");
+  out.append(head, at);
+  out += repeated.stub.Text(m.stub);
+}
+
+// A module's "runs" or "made": each item on a line of its own.
+template <typename T, typename F>
+void AppendItems(std::string& out, const std::vector<T>& items, F append_item) {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  for (size_t i = 0; i + 1 < items.size(); ++i) {
+    append_item(out, items[i]);
+    out.append(std::string_view("},\n"));
+  }
+  append_item(out, items.back());
+  out.append(std::string_view("}\n      ]"));
 }
 
 void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
@@ -249,7 +295,7 @@ void AppendDocument(std::string& out, const MapDocument& d) {
 // A list of one-line items, each on a line of its own at `indent`.
 template <typename T, typename F>
 void AppendList(std::string& out, const std::vector<T>& items, F append_item,
-                std::string_view indent = "      ") {
+                std::string_view indent) {
   if (items.empty()) {
     out += "[]";
     return;
@@ -265,6 +311,14 @@ void AppendList(std::string& out, const std::vector<T>& items, F append_item,
   out += ']';
 }
 
+// About the size of the map's text: a run or made line takes some 110 bytes,
+// so that the text is seldom moved while it grows.
+size_t ExpectedSize(const SourceMap& map) {
+  size_t items = 0;
+  for (const ModuleMap& m : map.modules) items += m.runs.size() + m.made.size();
+  return 1024 + 256 * (map.modules.size() + map.documents.size() + map.left.size()) + 128 * items;
+}
+
 }  // namespace
 
 std::string SourceMapJson(const SourceMap& map) {
@@ -276,6 +330,7 @@ std::string SourceMapJson(const SourceMap& map) {
   const auto append_made = [&repeated](std::string& o, const MadeRun& m) {
     AppendMade(o, m, repeated);
   };
+  out.reserve(ExpectedSize(map));
   Member(out, "format", "NORK_MAP", true);
   out += ",\n  ";
   Member(out, "version", map.version, true);
@@ -304,9 +359,9 @@ std::string SourceMapJson(const SourceMap& map) {
       AppendDigest(out, *m.written, ",\n      ");
     }
     out += ",\n      \"runs\": ";
-    AppendList(out, m.runs, append_run);
+    AppendItems(out, m.runs, append_run);
     out += ",\n      \"made\": ";
-    AppendList(out, m.made, append_made);
+    AppendItems(out, m.made, append_made);
     out += "\n    }";
   }
   out += map.modules.empty() ? "]" : "\n  ]";
@@ -837,23 +892,101 @@ constexpr std::array<bool, 256> ByteSet(std::string_view bytes) {
   for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
   return set;
 }
-constexpr std::array<bool, 256> kBrackets = ByteSet("\"[]{}");
 constexpr std::array<bool, 256> kBracketsAndColon = ByteSet("\"[]{}:");
 
-// Just past the bracket that closes the list or object opening at `open`
-// (brackets inside strings do not count), or the text's size.
-size_t ValueEnd(std::string_view text, size_t open) {
+// Where ValueEnd stands in the text: the brackets open, and whether it is
+// in a string and the character after a backslash there.
+struct ValueScan {
   int64_t depth = 0;
-  for (size_t at = open; at < text.size(); ++at) {
-    const char c = text[at];
-    if (!kBrackets[static_cast<unsigned char>(c)]) continue;
-    if (c == '"') {
-      at = StringEnd(text, at);
+  bool in_string = false;
+  bool escaped = false;
+
+  // Takes one character; true when it closes the value.
+  bool Take(char c) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
     } else if (c == '[' || c == '{') {
       ++depth;
-    } else if (--depth == 0) {
-      return at + 1;
+    } else if (c == ']' || c == '}') {
+      return --depth == 0;
     }
+    return false;
+  }
+};
+
+#if defined(__SSE2__)
+// The same for the 16 characters from `at`, when none is a backslash: the
+// quotes tell which characters stand in strings (each flips it), and only
+// the brackets outside are counted. The offset just past the bracket that
+// closes the value, or 16.
+unsigned TakeBlock(ValueScan& scan, const char* at) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // '[' and '{', ']' and '}' differ in the bit 0x20 alone.
+  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+  const auto quotes =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
+  const auto opens =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{'))));
+  const auto closes =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}'))));
+  // Bit i: an odd number of quotes up to character i.
+  unsigned inside = quotes;
+  inside ^= inside << 1;
+  inside ^= inside << 2;
+  inside ^= inside << 4;
+  inside ^= inside << 8;
+  if (scan.in_string) inside = ~inside;
+  unsigned brackets = (opens | closes) & ~inside & 0xffffu;
+  scan.in_string = ((inside >> 15) & 1u) != 0;
+  while (brackets != 0) {
+    const auto bit = static_cast<unsigned>(__builtin_ctz(brackets));
+    brackets &= brackets - 1;
+    if ((opens >> bit) & 1u) {
+      ++scan.depth;
+    } else if (--scan.depth == 0) {
+      return bit + 1;
+    }
+  }
+  return 16;
+}
+#endif
+
+// Just past the bracket that closes the list or object opening at `open`
+// (brackets inside strings do not count), or the text's size. What it passes
+// over is neither lexed nor checked; it is most of a map (the runs), and is
+// taken 16 characters a step where the processor can.
+size_t ValueEnd(std::string_view text, size_t open) {
+  ValueScan scan;
+  size_t at = open;
+#if defined(__SSE2__)
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (at + 16 <= text.size()) {
+    const char* block = text.data() + at;
+    const bool plain =
+        !scan.escaped &&
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
+                                         backslash)) == 0;
+    if (plain) {
+      const unsigned taken = TakeBlock(scan, block);
+      if (taken < 16) return at + taken;
+      at += 16;
+    } else {
+      for (const size_t end = at + 16; at < end; ++at) {
+        if (scan.Take(text[at])) return at + 1;
+      }
+    }
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (scan.Take(text[at])) return at + 1;
   }
   return text.size();
 }
@@ -902,12 +1035,13 @@ std::string TooLarge() {
 }  // namespace
 
 std::optional<SourceMap> ParseSourceMap(std::string_view text, std::string& error, bool outline) {
-  const bool carried = !IsUtf8(text);
   std::string cut;
   if (outline) {
     cut = OutlineText(text);
     text = cut;
   }
+  // An outline carries the bytes of what it keeps alone.
+  const bool carried = !IsUtf8(text);
   if (carried) {
     cut = CarryBytes(text);
     text = cut;

@@ -264,6 +264,16 @@ bool ReplacingFile::LetOut() {
   return good;
 }
 
+bool ReplacingFile::HoldsTargetBytes() const {
+  if (!original_) return false;
+  char extra = 0;
+  for (;;) {
+    const ssize_t n = platform::Files().Pread(original_->fd, &extra, 1, original_->matched);
+    if (n < 0 && errno == EINTR) continue;
+    return n == 0;
+  }
+}
+
 void ReplacingFile::DropOriginal() {
   if (!original_) return;
   platform::Files().Close(original_->fd);

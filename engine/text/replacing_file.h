@@ -66,6 +66,10 @@ class ReplacingFile : private TextWriter::Gate {
   void Abandon();
 
   bool IsOpen() const { return file_.IsOpen(); }
+  // Whether the bytes that passed the writer so far are the whole target:
+  // each equal to the target's as compared, and the target ends after them.
+  // The writer's buffer is not looked at: flush it first.
+  bool HoldsTargetBytes() const;
   TextWriter& File() { return file_; }
   // Whether a failed write failed because the target changed while the
   // bytes held back were compared with it (not for want of disk space).

@@ -480,4 +480,17 @@ int32_t ST_READ_LINE_ID(int32_t record) {
   return LineIdOf(RecordBytes(record), g_store.high_ids[static_cast<size_t>(record)]);
 }
 
+void ST_READ_LINE_IDS(ST_SEGMENT seg, std::vector<int32_t>& ids) {
+  ids.clear();
+  if (seg.first <= 0 || seg.first > seg.last) return;
+  for (int32_t k = seg.first; k <= seg.last;) {
+    int32_t run = 0;
+    const char* bytes = RecordBytes(k, &run);
+    for (const int32_t end = std::min<int32_t>(seg.last, k + run - 1); k <= end;
+         ++k, bytes += kRecordSize) {
+      ids.push_back(LineIdOf(bytes, g_store.high_ids[static_cast<size_t>(k)]));
+    }
+  }
+}
+
 }  // namespace nork

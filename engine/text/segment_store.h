@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/text/source_file_table.h"
 #include "settings/text_types.h"
@@ -61,5 +62,9 @@ void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target);
 void ST_READ_LN(int32_t record, LINE_RECORD& line);
 // The line id of record k alone, read as ST_READ_LN reads it.
 int32_t ST_READ_LINE_ID(int32_t record);
+// The line ids of the segment's records in order, as ST_READ_LINE_ID reads
+// each, into `ids` (cleared first); read in the runs of records that stand
+// together in memory.
+void ST_READ_LINE_IDS(ST_SEGMENT seg, std::vector<int32_t>& ids);
 
 }  // namespace nork

@@ -269,6 +269,12 @@ bool FT_CLOSE_MODULE() {
   return g_module.Commit().Done();
 }
 
+bool FT_MODULE_MATCHES_TARGET() {
+  if (g_capture != nullptr) return false;
+  FT_FLUSH_MODULE();
+  return g_module.HoldsTargetBytes();
+}
+
 void FT_ABANDON_MODULE() {
   g_capture = nullptr;
   g_module.Abandon();

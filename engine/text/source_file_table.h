@@ -88,6 +88,11 @@ bool FT_CLOSE_MODULE();
 // Writes out what the module file holds back in its buffer, so that its
 // digest is complete before the close; a failed write stops the run.
 void FT_FLUSH_MODULE();
+// Whether the module file holds, once flushed, exactly the bytes of the file
+// it replaces, as compared while it was written (so that the file on the
+// disk is what the run writes); false when there was no such file, or a
+// difference, or the module is captured.
+bool FT_MODULE_MATCHES_TARGET();
 // Removes the temporary module file of an expansion that was cut short.
 void FT_ABANDON_MODULE();
 // Whether the module file opened last keeps the leading whitespace of its
