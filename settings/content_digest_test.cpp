@@ -62,6 +62,10 @@ TEST(ContentDigestTest, HashesKeepTheirValues) {
   EXPECT_EQ(HashText(DigestOf(HashKind::kFnv1a, "a").hash), "af63dc4c8601ec8c");
   EXPECT_EQ(HashText(DigestOf(HashKind::kWord, "").hash), "fff20d27e1a71c66");
   EXPECT_EQ(HashText(DigestOf(HashKind::kWord, "hello, world\n").hash), "94252bf9ab3bb2e2");
+  // Long enough for the steps of several words at a time.
+  std::string long_text;
+  for (int i = 0; i < 100; ++i) long_text += static_cast<char>('!' + (i * 7) % 90);
+  EXPECT_EQ(HashText(DigestOf(HashKind::kWord, long_text).hash), "901f647246d0d07f");
 }
 
 }  // namespace

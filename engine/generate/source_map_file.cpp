@@ -72,6 +72,7 @@
 #include "engine/generate/source_map_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -1081,6 +1082,12 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
     return std::nullopt;
   }
   std::string text;
+  // Read into room for the whole file, so that the text is not moved while
+  // it grows.
+  if (struct stat info{}; files.Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                          info.st_size > 0 && info.st_size <= kMaxSourceMapBytes) {
+    text.reserve(static_cast<size_t>(info.st_size));
+  }
   char buffer[65536];
   for (;;) {
     const ssize_t n = files.Read(fd, buffer, sizeof buffer);

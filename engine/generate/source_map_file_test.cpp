@@ -8,6 +8,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/text/utf8_text.h"
 
@@ -148,8 +150,17 @@ TEST(SourceMapFile, AMapOfAnEarlierVersionKeepsTheBytesOfItsNames) {
 // unchecked: here they hold a word that is no JSON, which a whole read
 // refuses. Names with brackets, quotes and escapes must not lead the scan
 // astray, and what it keeps is what a whole read of the sound map keeps.
+// The scan takes the text in blocks: each name is moved across a block's
+// width, so that its escapes and brackets stand at every place in one and
+// on its edges.
 TEST(SourceMapFile, AnOutlineIsTheWholeMapWithoutTheModulesLines) {
-  for (const std::string name : {R"(a]"}[{\"runs": [)", R"("])", R"(\)", R"(")", R"(\"}])", "}]"}) {
+  std::vector<std::string> names;
+  for (const std::string_view tricky :
+       {R"(a]"}[{\"runs": [)", R"("])", R"(\)", R"(")", R"(\"}])", "}]", R"(\\"[)"}) {
+    for (size_t pad = 0; pad < 16; ++pad)
+      names.push_back(std::string(pad, 'x') + std::string(tricky));
+  }
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     SourceMap map = MapNaming(name);
     map.modules.push_back(MapNaming("second.c").modules[0]);
