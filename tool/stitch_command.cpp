@@ -160,8 +160,8 @@ std::vector<Origin> Origins(const ModuleMap& map, size_t lines) {
     for (int64_t k = 0; k < r.count; ++k) {
       const auto at = static_cast<size_t>(r.line + k - 1);
       if (at < lines) {
-        origins[at] = Origin{&r, nullptr, &r.document, r.document_line + static_cast<int32_t>(k),
-                             r.expansion};
+        origins[at] = Origin{&r, nullptr, &r.document.str(),
+                             r.document_line + static_cast<int32_t>(k), r.expansion};
       }
     }
   }
@@ -169,8 +169,8 @@ std::vector<Origin> Origins(const ModuleMap& map, size_t lines) {
     for (int64_t k = 0; k < m.count; ++k) {
       const auto at = static_cast<size_t>(m.line + k - 1);
       if (at < lines) {
-        origins[at] = Origin{nullptr, &m, &m.document, m.document_line + static_cast<int32_t>(k),
-                             m.expansion};
+        origins[at] = Origin{nullptr, &m, &m.document.str(),
+                             m.document_line + static_cast<int32_t>(k), m.expansion};
       }
     }
   }
@@ -493,8 +493,9 @@ class Stitcher {
     if (groups.size() > 1 && old_count != new_count) {
       const Origin& second = origins[groups[1].first];
       throw Refusal(Place(module, static_cast<int64_t>(h.b_begin) + 1) +
-                    ": the edit spans the stubs '" + origins[groups[0].first].run->stub +
-                    "' and '" + second.run->stub + "' (" + Place(*second.document, second.line) +
+                    ": the edit spans the stubs '" + origins[groups[0].first].run->stub.str() +
+                    "' and '" + second.run->stub.str() + "' (" +
+                    Place(*second.document, second.line) +
                     ") and changes their number of lines; which lines belong to which stub "
                     "cannot be told");
     }

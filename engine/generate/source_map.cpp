@@ -24,17 +24,33 @@ struct Recorder {
   ModuleMap module;
   std::vector<int32_t> open;      // the expansions begun and not ended, innermost last
   std::vector<int32_t> line_ids;  // of the segment being recorded
-  std::unordered_map<const STUB*, std::string> spellings;
+  // The spellings of the stubs met so far, by the record of their command
+  // line (each stub's own).
+  std::vector<MapName> spellings;
+  MapName document;  // the document of the run recorded last
+  MapName command_kind{std::string(kMadeCommand)};
+  MapName line_number_kind{std::string(kMadeLineNumber)};
   std::unordered_map<std::string, const ModuleMap*> previous_modules;
   // The modules recorded by their resolved paths: index in map.modules.
   std::unordered_map<std::string, size_t> module_index;
 };
 Recorder g_recorder;
 
-const std::string& Spelling(const STUB& stub) {
-  auto [place, fresh] = g_recorder.spellings.try_emplace(&stub);
-  if (fresh) place->second = NameSpelling(stub.command, stub.name, *g_recorder.settings);
-  return place->second;
+const MapName& Spelling(const STUB& stub) {
+  std::vector<MapName>& spellings = g_recorder.spellings;
+  const auto at = static_cast<size_t>(std::max<int32_t>(stub.command.first, 0));
+  if (at >= spellings.size()) spellings.resize(std::max(at + 1, 2 * spellings.size()));
+  if (spellings[at].empty()) {
+    spellings[at] = NameSpelling(stub.command, stub.name, *g_recorder.settings);
+  }
+  return spellings[at];
+}
+
+// The document of `origin` as a name, shared with the runs before while they
+// come from the same one.
+const MapName& Document(LineOrigin& origin) {
+  if (g_recorder.document.str() != origin.file) g_recorder.document = std::move(origin.file);
+  return g_recorder.document;
 }
 
 int32_t Expansion() {
@@ -84,9 +100,9 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   if (!g_recorder.on || seg.first <= 0 || seg.first > seg.last) return;
   ModuleMap& module = g_recorder.module;
   if (command) {
-    const LineOrigin origin = OriginOfSegment(seg);
-    module.made.push_back(MadeRun{first_line, ST_NUMBER_OF_LINES(seg), std::string(kMadeCommand),
-                                  origin.file, origin.line, Spelling(stub), Expansion(),
+    LineOrigin origin = OriginOfSegment(seg);
+    module.made.push_back(MadeRun{first_line, ST_NUMBER_OF_LINES(seg), g_recorder.command_kind,
+                                  Document(origin), origin.line, Spelling(stub), Expansion(),
                                   RoleOf(seg, stub)});
     return;
   }
@@ -94,7 +110,7 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   // that was not stored leaves a gap, which starts a new run.
   // Only a line's id is read: its origin follows from it.
   ST_READ_LINE_IDS(seg, g_recorder.line_ids);
-  const std::string& spelling = Spelling(stub);
+  const MapName& spelling = Spelling(stub);
   const int32_t expansion = Expansion();
   LINE_RECORD line{};
   int32_t previous_id = -1;
@@ -106,7 +122,7 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
       line.line_id = id;
       LineOrigin origin = OriginOfLine(line);
       module.runs.push_back(
-          MapRun{at, 1, std::move(origin.file), origin.line, shift, spelling, expansion});
+          MapRun{at, 1, Document(origin), origin.line, shift, spelling, expansion});
     }
     previous_id = id;
     ++at;
@@ -115,8 +131,8 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
 
 void MapLineNumber(int64_t line, const STUB& stub) {
   if (!g_recorder.on) return;
-  const LineOrigin origin = OriginOfSegment(stub.command);
-  g_recorder.module.made.push_back(MadeRun{line, 1, std::string(kMadeLineNumber), origin.file,
+  LineOrigin origin = OriginOfSegment(stub.command);
+  g_recorder.module.made.push_back(MadeRun{line, 1, g_recorder.line_number_kind, Document(origin),
                                            origin.line, Spelling(stub), Expansion()});
 }
 
@@ -133,9 +149,9 @@ void MapLeaveStub() {
 
 void MapLineDirective(int64_t line, const LINE_RECORD& target, const STUB& stub) {
   if (!g_recorder.on) return;
-  const LineOrigin origin = OriginOfLine(target);
+  LineOrigin origin = OriginOfLine(target);
   g_recorder.module.made.push_back(
-      MadeRun{line, 1, std::string(kMadeLineNumber), origin.file, origin.line, Spelling(stub)});
+      MadeRun{line, 1, g_recorder.line_number_kind, Document(origin), origin.line, Spelling(stub)});
 }
 
 void MapEndModule(std::string_view path, int64_t lines) {

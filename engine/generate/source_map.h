@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +21,54 @@ namespace nork {
 inline constexpr int kSourceMapVersion = 1;
 inline constexpr std::string_view kSourceMapFile = "NORK_MAP.JSON";
 
+// A name that many runs of a map carry: a document's path, a stub's spelling,
+// the kind of a made line. Copies share the text, which never changes, so
+// that a run costs no text of its own to record, copy or drop; a name reads
+// as the string it holds.
+class MapName {
+ public:
+  MapName() = default;
+  MapName(std::string text)  // NOLINT: a name is made from its text
+      : text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
+  MapName(const char* text) : MapName(std::string(text)) {}  // NOLINT
+  explicit MapName(std::string_view text) : MapName(std::string(text)) {}
+
+  const std::string& str() const { return text_ != nullptr ? *text_ : Empty(); }
+  operator const std::string&() const { return str(); }  // NOLINT
+  bool empty() const { return text_ == nullptr || text_->empty(); }
+  // Whether the two share one text (and so are equal); the text's own address
+  // serves as its key while a name holds it.
+  bool Shares(const MapName& other) const { return text_ == other.text_; }
+  const std::string* Key() const { return text_.get(); }
+
+  friend bool operator==(const MapName& a, const MapName& b) {
+    return a.Shares(b) || a.str() == b.str();
+  }
+  friend bool operator==(const MapName& a, const std::string& b) { return a.str() == b; }
+  friend bool operator==(const MapName& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const MapName& a, const char* b) { return a.str() == b; }
+  friend std::ostream& operator<<(std::ostream& out, const MapName& name) {
+    return out << name.str();
+  }
+
+ private:
+  static const std::string& Empty() {
+    static const std::string empty;
+    return empty;
+  }
+  std::shared_ptr<const std::string> text_;
+};
+
 // Module lines line..line+count-1 are document lines
 // document_line..document_line+count-1, each moved `shift` columns to the
 // right (left when negative).
 struct MapRun {
   int64_t line = 0;
   int64_t count = 0;
-  std::string document;
+  MapName document;
   int32_t document_line = 0;
   int32_t shift = 0;
-  std::string stub;  // the stub whose lines they are, as spelled
+  MapName stub;  // the stub whose lines they are, as spelled
   // Recorded, not written to the file: the expansion of the stub in the
   // module that the lines belong to (see ModuleMap::around).
   int32_t expansion = -1;
@@ -47,10 +87,10 @@ enum class MadeRole { kOpens, kSlot, kCloses };
 struct MadeRun {
   int64_t line = 0;
   int64_t count = 0;
-  std::string kind;  // kMadeCommand or kMadeLineNumber
-  std::string document;
+  MapName kind;  // kMadeCommand or kMadeLineNumber
+  MapName document;
   int32_t document_line = 0;
-  std::string stub;
+  MapName stub;
   // Recorded, not written to the file: as in MapRun, and the line's role.
   int32_t expansion = -1;
   MadeRole role = MadeRole::kOpens;

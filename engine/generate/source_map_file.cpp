@@ -105,14 +105,30 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
+// The bytes that a JSON string holds as they are: printable ASCII but '"'
+// and '\\'.
+constexpr std::array<bool, 256> kPlainInJson = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+  return plain;
+}();
+
 // Appends `text` as a JSON string literal in UTF-8: control characters, '"'
 // and '\' are escaped, and so is every byte that begins no UTF-8 character,
 // as \u00XX of its Latin-1 reading. False when there was such a byte.
 bool AppendJsonString(std::string& out, std::string_view text) {
-  bool utf8 = true;
+  // Most names are printable ASCII throughout, which goes as it is.
+  size_t first = 0;
+  while (first < text.size() && kPlainInJson[static_cast<unsigned char>(text[first])]) ++first;
   out += '"';
+  if (first == text.size()) {
+    out.append(text);
+    out += '"';
+    return true;
+  }
+  bool utf8 = true;
   size_t plain = 0;  // start of the characters not yet copied
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = first; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
     if (u >= 0x80) {
       if (const size_t length = Utf8CharacterLength(text, i); length > 0) {
@@ -185,17 +201,17 @@ void Member(std::string& out, std::string_view name, int64_t value, bool last = 
 }
 
 // A string member whose value mostly repeats from one run to the next (the
-// document, the stub, the kind): its text is made once for each new value
-// and copied while the value repeats. The values are the map's, which
-// outlives the writing.
+// document, the kind): its text is made once for each new value and copied
+// while the value repeats, which runs that share the name's text show at
+// once. The values are the map's, which outlives the writing.
 class RepeatedMember {
  public:
   explicit RepeatedMember(std::string_view name, bool last = false) : name_(name), last_(last) {}
-  std::string_view Text(std::string_view value) {
-    if (!made_ || value != value_) {
+  std::string_view Text(const MapName& value) {
+    if (!made_ || !(value.Shares(value_) || value.str() == value_.str())) {
       value_ = value;
       text_.clear();
-      Member(text_, name_, value, last_);
+      Member(text_, name_, value.str(), last_);
       made_ = true;
     }
     return text_;
@@ -205,7 +221,7 @@ class RepeatedMember {
   std::string_view name_;
   bool last_;
   bool made_ = false;
-  std::string_view value_;
+  MapName value_;
   std::string text_;
 };
 
@@ -657,8 +673,12 @@ class MapReader {
     frames_.push_back(Frame{item, list, 0, std::nullopt, std::nullopt});
     return Done();
   }
-  // The string of the object being read that field_ names, if any.
+  // The string of the object being read that field_ names, if any; a name
+  // of a run or made line instead.
   std::string* Text();
+  MapName* Name();
+  // Puts `text` in `name`, shared with every earlier name of the same text.
+  bool Share(MapName& name, std::string text);
   // "line", "count" or "document_line" of a run or made line.
   template <typename Lines>
   void SetLines(Lines& lines, int64_t value) const {
@@ -679,6 +699,8 @@ class MapReader {
   bool bytes_ = false;  // the value of field_ is "NAME_bytes"
   int64_t budget_ = kMaxSourceMapMemory;
   bool too_deep_ = false;
+  // The names read so far, by their texts (which the names hold).
+  std::unordered_map<std::string_view, MapName> names_;
 };
 
 bool MapReader::key(std::string& name) {
@@ -718,19 +740,9 @@ std::string* MapReader::Text() {
       if (field_ == Field::kModule) return &map_.modules.back().module;
       if (field_ == Field::kSettings) return &map_.modules.back().settings;
       return nullptr;
-    case Item::kRun: {
-      MapRun& run = map_.modules.back().runs.back();
-      if (field_ == Field::kDocument) return &run.document;
-      if (field_ == Field::kStub) return &run.stub;
+    case Item::kRun:
+    case Item::kMade:
       return nullptr;
-    }
-    case Item::kMade: {
-      MadeRun& made = map_.modules.back().made.back();
-      if (field_ == Field::kDocument) return &made.document;
-      if (field_ == Field::kStub) return &made.stub;
-      if (field_ == Field::kKind) return &made.kind;
-      return nullptr;
-    }
     case Item::kDocument:
       return field_ == Field::kDocument ? &map_.documents.back().document : nullptr;
     case Item::kLeft:
@@ -741,26 +753,58 @@ std::string* MapReader::Text() {
   return nullptr;
 }
 
+MapName* MapReader::Name() {
+  if (field_ == Field::kNone || frames_.empty() || frames_.back().list) return nullptr;
+  if (frames_.back().item == Item::kRun) {
+    MapRun& run = map_.modules.back().runs.back();
+    if (field_ == Field::kDocument) return &run.document;
+    if (field_ == Field::kStub) return &run.stub;
+  } else if (frames_.back().item == Item::kMade) {
+    MadeRun& made = map_.modules.back().made.back();
+    if (field_ == Field::kDocument) return &made.document;
+    if (field_ == Field::kStub) return &made.stub;
+    if (field_ == Field::kKind) return &made.kind;
+  }
+  return nullptr;
+}
+
+// A name's text is charged once, with its entry in the index of names.
+constexpr size_t kNameCharge = 128;
+
+bool MapReader::Share(MapName& name, std::string text) {
+  if (const auto at = names_.find(text); at != names_.end()) {
+    name = at->second;
+    return true;
+  }
+  if (!Charge(kNameCharge + StringCharge(text.size()))) return false;
+  MapName made(std::move(text));
+  names_.emplace(made.str(), made);
+  name = std::move(made);
+  return true;
+}
+
 bool MapReader::string(std::string& value) {
   if (field_ == Field::kFormat) {
     format_ = value;
   } else if (field_ == Field::kHash || field_ == Field::kWordHash) {
     frames_.back().hash = ParseHashText(value);
     frames_.back().kind = field_ == Field::kHash ? HashKind::kFnv1a : HashKind::kWord;
-  } else if (std::string* text = Text()) {
+  } else if (std::string* text = Text(); text != nullptr || Name() != nullptr) {
     uint32_t& from_bytes = frames_.back().from_bytes;
     const uint32_t bit = uint32_t{1} << static_cast<unsigned>(field_);
+    std::optional<std::string> taken;
     if (!bytes_) {
       if ((from_bytes & bit) == 0) {
-        if (!Charge(StringCharge(value.size()))) return false;
-        text->assign(value);
-        if (carried_) DropCarriers(*text);
+        taken = value;
+        if (carried_) DropCarriers(*taken);
       }
-    } else if (std::optional<std::string> bytes = HexBytes(value)) {
-      if (!Charge(StringCharge(bytes->size()))) return false;
-      *text = std::move(*bytes);
+    } else if ((taken = HexBytes(value))) {
       from_bytes |= bit;
     }
+    if (!taken) return Done();
+    if (text == nullptr) return Share(*Name(), std::move(*taken)) && Done();
+    if (!Charge(StringCharge(taken->size()))) return false;
+    *text = std::move(*taken);
   }
   return Done();
 }

@@ -17,7 +17,8 @@ namespace nork {
 // may take; a larger map is refused with a line that says so. The reader holds
 // the file's text and builds the map straight from it, charging each record
 // it keeps at twice its size (the slack of the list that holds it) and each
-// string at its bytes and the allocator's overhead: members it does not know,
+// string at its bytes and the allocator's overhead (a name that runs share,
+// once, with its entry in the index that finds it): members it does not know,
 // and items of a list that are not objects, are checked and passed over
 // without being kept. Reading a map thus takes at most twice the file's size
 // (an outline copies the text it keeps, and so does the reading of a map that

@@ -185,6 +185,31 @@ TEST(SourceMapFile, AnOutlineIsTheWholeMapWithoutTheModulesLines) {
   }
 }
 
+// A name that many runs carry is read once and shared by them, whichever
+// runs stand between; equal names written from different texts (bytes and
+// spelling) are one name too.
+TEST(SourceMapFile, RunsShareTheNamesTheyRepeat) {
+  SourceMap written = MapNaming("caf\xe9.txt");
+  ModuleMap& module = written.modules[0];
+  module.runs = {MapRun{1, 1, "d.txt", 3, 0, "A"}, MapRun{2, 1, "e.txt", 5, 0, "B"},
+                 MapRun{3, 1, "d.txt", 7, 0, "A"},
+                 MapRun{4, 1, "caf\xe9.txt", 9, 0, "caf\xe9.txt"}};
+  module.made = {MadeRun{5, 1, std::string(kMadeCommand), "e.txt", 4, "B"}};
+  std::string error;
+  const std::optional<SourceMap> read = ParseSourceMap(SourceMapJson(written), error);
+  ASSERT_TRUE(read.has_value()) << error;
+  const std::vector<MapRun>& runs = read->modules[0].runs;
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_TRUE(runs[0].document.Shares(runs[2].document));
+  EXPECT_TRUE(runs[0].stub.Shares(runs[2].stub));
+  EXPECT_TRUE(runs[1].document.Shares(read->modules[0].made[0].document));
+  EXPECT_TRUE(runs[1].stub.Shares(read->modules[0].made[0].stub));
+  EXPECT_TRUE(runs[3].document.Shares(runs[3].stub));
+  EXPECT_FALSE(runs[0].stub.Shares(runs[1].stub));
+  EXPECT_EQ(runs[3].stub, "caf\xe9.txt");
+  EXPECT_EQ(runs[2].stub, "A");
+}
+
 // Items of the lists that are no objects, and members of the wrong kind, are
 // passed over: nothing is kept for them.
 TEST(SourceMapFile, WhatIsNoRecordIsPassedOver) {
