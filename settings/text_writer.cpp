@@ -80,8 +80,12 @@ bool TextWriter::WriteThrough(std::string_view bytes) {
 bool TextWriter::Flush() {
   if (!IsOpen()) return !Failed();
   const std::string_view bytes(buffer_.get(), pos_);
-  if (digest_ != nullptr) digest_->Add(bytes);
   pos_ = 0;
+  return PassOn(bytes);
+}
+
+bool TextWriter::PassOn(std::string_view bytes) {
+  if (digest_ != nullptr) digest_->Add(bytes);
   if (Failed()) return false;
   if (gate_ != nullptr && !bytes.empty()) {
     switch (gate_->Pass(bytes)) {
@@ -104,6 +108,12 @@ bool TextWriter::Write(std::string_view bytes) {
   }
   while (!bytes.empty()) {
     if (pos_ == kBufferSize && !Flush()) return false;
+    if (pos_ == 0 && bytes.size() >= kBufferSize) {
+      // A whole buffer's worth goes on as it is, in the same pieces, uncopied.
+      if (!PassOn(bytes.substr(0, kBufferSize))) return false;
+      bytes.remove_prefix(kBufferSize);
+      continue;
+    }
     const size_t k = std::min(bytes.size(), kBufferSize - pos_);
     std::memcpy(buffer_.get() + pos_, bytes.data(), k);
     pos_ += k;

@@ -76,6 +76,8 @@ class TextWriter {
 
   // A file's state at its start.
   void Restart(const std::string& name);
+  // Hands bytes on, in order: to the digest, the gate, then the file.
+  bool PassOn(std::string_view bytes);
 
   int fd_ = -1;
   std::string name_;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/content_digest.h"
 #include "tests/support/temp_dir.h"
 
 namespace nork {
@@ -40,15 +41,27 @@ TEST(TextWriterTest, AFullDeviceFailsTheWriteNoLaterThanClose) {
   EXPECT_THROW(f.WriteUnchecked("more"), IoError);
 }
 
+// Bytes reach the file and the digest in order, whether they pass through
+// the buffer or, a whole buffer's worth at a time, past it.
 TEST(TextWriterTest, WrittenBytesReachTheFile) {
-  TempDir dir;
-  TextWriter f;
-  ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
-  const std::string big(100000, 'q');
-  EXPECT_TRUE(f.Write("a\r\n"));
-  EXPECT_TRUE(f.Write(big));
-  EXPECT_EQ(f.Close(), 0);
-  EXPECT_EQ(dir.Read("out"), "a\r\n" + big);
+  std::string big(200000, 'q');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  for (const std::string_view first : {"", "a\r\n"}) {
+    TempDir dir;
+    TextWriter f;
+    ASSERT_EQ(f.OpenWrite(dir / "out"), 0);
+    ContentDigest digest;
+    f.KeepDigest(&digest);
+    EXPECT_TRUE(f.Write(first));
+    EXPECT_TRUE(f.Write(big));
+    EXPECT_TRUE(f.Write("end"));
+    EXPECT_EQ(f.Close(), 0);
+    const std::string whole = std::string(first) + big + "end";
+    EXPECT_EQ(dir.Read("out"), whole);
+    ContentDigest expected;
+    expected.Add(whole);
+    EXPECT_EQ(digest, expected);
+  }
 }
 
 // A gate sees each buffer's worth before the file: what it holds back is

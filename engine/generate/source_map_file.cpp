@@ -79,6 +79,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <utility>
@@ -232,52 +233,97 @@ struct RunMembers {
   RepeatedMember stub{"stub", true};
 };
 
-// The numbers and fixed text of a run or made line are put together in a
-// buffer of the line's own and appended with the names' texts in a few
-// pieces: the item's appends, not its bytes, were what writing a map cost.
+// A run or made line is put together in room made for it at the end of the
+// text, then cut to what it took: its pieces are copied, not appended one by
+// one (the appends, not the bytes, were what writing a map cost).
 template <size_t N>
 char* Put(char* at, const char (&text)[N]) {
   std::memcpy(at, text, N - 1);
   return at + N - 1;
 }
 
+char* Put(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
 char* Digits(char* at, int64_t value) {
   return std::to_chars(at, at + 20, value).ptr;
 }
 
-void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated) {
-  char head[96];
-  char* at = Put(head, "        {\"line\": ");
+bool IsPlainInJson(std::string_view text) {
+  for (const char c : text) {
+    if (!kPlainInJson[static_cast<unsigned char>(c)]) return false;
+  }
+  return true;
+}
+
+// The stub's member, last of an item: a plain name as it is, any other
+// through `repeated`; `room` is made for the name's bytes and 12 more.
+char* PutStub(char* at, const MapName& stub, RepeatedMember& repeated) {
+  if (!IsPlainInJson(stub.str())) return Put(at, repeated.Text(stub));
+  at = Put(at, "\"stub\": \"");
+  at = Put(at, stub.str());
+  *at = '"';
+  return at + 1;
+}
+
+// Room for `size` more bytes at the end of `out`; Cut keeps what was written.
+char* Room(std::string& out, size_t size) {
+  const size_t used = out.size();
+  out.resize(used + size);
+  return out.data() + used;
+}
+
+void Cut(std::string& out, const char* end) {
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
+// What a run or made line takes besides its names' texts: its keys,
+// brackets and separators (under 80 bytes) and at most four numbers of at
+// most 20 characters.
+constexpr size_t kItemRoom = 160;
+
+// Room for the stub's member: its text made with each byte escaped as six
+// and the hexadecimal of its bytes beside it, or the plain name.
+size_t StubRoom(const MapName& stub) {
+  return 32 + 8 * stub.str().size();
+}
+
+void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::string_view end) {
+  const std::string_view document = repeated.document.Text(r.document);
+  char* at = Room(out, kItemRoom + document.size() + StubRoom(r.stub));
+  at = Put(at, "        {\"line\": ");
   at = Digits(at, r.line);
   at = Put(at, ", \"count\": ");
   at = Digits(at, r.count);
   at = Put(at, ", ");
-  out.append(head, at);
-  out += repeated.document.Text(r.document);
-  at = Put(head, "\"document_line\": ");
+  at = Put(at, document);
+  at = Put(at, "\"document_line\": ");
   at = Digits(at, r.document_line);
   at = Put(at, ", \"shift\": ");
   at = Digits(at, r.shift);
   at = Put(at, ", ");
-  out.append(head, at);
-  out += repeated.stub.Text(r.stub);
+  at = PutStub(at, r.stub, repeated.stub);
+  Cut(out, Put(at, end));
 }
 
-void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated) {
-  char head[96];
-  char* at = Put(head, "        {\"line\": ");
+void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::string_view end) {
+  const std::string_view kind = repeated.kind.Text(m.kind);
+  const std::string_view document = repeated.document.Text(m.document);
+  char* at = Room(out, kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
+  at = Put(at, "        {\"line\": ");
   at = Digits(at, m.line);
   at = Put(at, ", \"count\": ");
   at = Digits(at, m.count);
   at = Put(at, ", ");
-  out.append(head, at);
-  out += repeated.kind.Text(m.kind);
-  out += repeated.document.Text(m.document);
-  at = Put(head, "\"document_line\": ");
+  at = Put(at, kind);
+  at = Put(at, document);
+  at = Put(at, "\"document_line\": ");
   at = Digits(at, m.document_line);
   at = Put(at, ", ");
-  out.append(head, at);
-  out += repeated.stub.Text(m.stub);
+  at = PutStub(at, m.stub, repeated.stub);
+  Cut(out, Put(at, end));
 }
 
 // A module's "runs" or "made": each item on a line of its own.
@@ -288,12 +334,8 @@ void AppendItems(std::string& out, const std::vector<T>& items, F append_item) {
     return;
   }
   out += "[\n";
-  for (size_t i = 0; i + 1 < items.size(); ++i) {
-    append_item(out, items[i]);
-    out.append(std::string_view("},\n"));
-  }
-  append_item(out, items.back());
-  out.append(std::string_view("}\n      ]"));
+  for (size_t i = 0; i + 1 < items.size(); ++i) append_item(out, items[i], "},\n");
+  append_item(out, items.back(), "}\n      ]");
 }
 
 void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
@@ -341,11 +383,11 @@ size_t ExpectedSize(const SourceMap& map) {
 std::string SourceMapJson(const SourceMap& map) {
   std::string out = "{\n  ";
   RunMembers repeated;
-  const auto append_run = [&repeated](std::string& o, const MapRun& r) {
-    AppendRun(o, r, repeated);
+  const auto append_run = [&repeated](std::string& o, const MapRun& r, std::string_view end) {
+    AppendRun(o, r, repeated, end);
   };
-  const auto append_made = [&repeated](std::string& o, const MadeRun& m) {
-    AppendMade(o, m, repeated);
+  const auto append_made = [&repeated](std::string& o, const MadeRun& m, std::string_view end) {
+    AppendMade(o, m, repeated, end);
   };
   out.reserve(ExpectedSize(map));
   Member(out, "format", "NORK_MAP", true);
@@ -1125,16 +1167,23 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
     error = std::strerror(errno);
     return std::nullopt;
   }
-  std::string text;
-  // Read into room for the whole file, so that the text is not moved while
-  // it grows.
+  // The file is read straight into room for all of it (and a byte more, in
+  // which its end shows), which grows only when the file does meanwhile.
+  size_t room = 64 * 1024;
   if (struct stat info{}; files.Fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                          info.st_size > 0 && info.st_size <= kMaxSourceMapBytes) {
-    text.reserve(static_cast<size_t>(info.st_size));
+                          info.st_size >= 0 && info.st_size <= kMaxSourceMapBytes) {
+    room = static_cast<size_t>(info.st_size) + 1;
   }
-  char buffer[65536];
+  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
+  size_t size = 0;
   for (;;) {
-    const ssize_t n = files.Read(fd, buffer, sizeof buffer);
+    if (size == room) {
+      room *= 2;
+      std::unique_ptr<char[]> more = std::make_unique_for_overwrite<char[]>(room);
+      std::memcpy(more.get(), bytes.get(), size);
+      bytes = std::move(more);
+    }
+    const ssize_t n = files.Read(fd, bytes.get() + size, room - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = std::strerror(errno);
@@ -1142,15 +1191,15 @@ std::optional<SourceMap> ReadSourceMap(const std::string& file, std::string& err
       return std::nullopt;
     }
     if (n == 0) break;
-    if (static_cast<int64_t>(text.size()) + n > kMaxSourceMapBytes) {
+    if (static_cast<int64_t>(size) + n > kMaxSourceMapBytes) {
       files.Close(fd);
       error = TooLarge();
       return std::nullopt;
     }
-    text.append(buffer, static_cast<size_t>(n));
+    size += static_cast<size_t>(n);
   }
   files.Close(fd);
-  return ParseSourceMap(text, error, outline);
+  return ParseSourceMap(std::string_view(bytes.get(), size), error, outline);
 }
 
 }  // namespace nork
