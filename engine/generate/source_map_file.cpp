@@ -1010,29 +1010,51 @@ struct ValueScan {
 };
 
 #if defined(__SSE2__)
-// The same for the 16 characters from `at`, when none is a backslash: the
-// quotes tell which characters stand in strings (each flips it), and only
-// the brackets outside are counted. The offset just past the bracket that
-// closes the value, or 16.
-unsigned TakeBlock(ValueScan& scan, const char* at) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  // '[' and '{', ']' and '}' differ in the bit 0x20 alone.
-  const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
-  const auto quotes =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))));
-  const auto opens =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{'))));
-  const auto closes =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}'))));
+constexpr size_t kBlock = 32;
+
+// 32 characters in two halves.
+struct Block {
+  __m128i low;
+  __m128i high;
+};
+
+Block Load(const char* at) {
+  return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16))};
+}
+
+// The characters of the block that equal `c`, one bit each.
+uint32_t Matches(const Block& block, char c) {
+  const __m128i wanted = _mm_set1_epi8(c);
+  const auto low = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.low, wanted)));
+  const auto high = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.high, wanted)));
+  return low | high << 16;
+}
+
+// The same for a block without a backslash: the quotes tell which
+// characters stand in strings (each flips it), and only the brackets outside
+// are counted. '[' and '{', ']' and '}' differ in the bit 0x20 alone. The
+// offset just past the bracket that closes the value, or kBlock.
+size_t TakeBlock(ValueScan& scan, const Block& block) {
+  const __m128i bit_0x20 = _mm_set1_epi8(0x20);
+  const Block folded{_mm_or_si128(block.low, bit_0x20), _mm_or_si128(block.high, bit_0x20)};
+  const uint32_t quotes = Matches(block, '"');
+  const uint32_t opens = Matches(folded, '{');
+  const uint32_t closes = Matches(folded, '}');
+  if ((opens | closes) == 0) {
+    scan.in_string ^= __builtin_parity(quotes) != 0;
+    return kBlock;
+  }
   // Bit i: an odd number of quotes up to character i.
-  unsigned inside = quotes;
+  uint32_t inside = quotes;
   inside ^= inside << 1;
   inside ^= inside << 2;
   inside ^= inside << 4;
   inside ^= inside << 8;
+  inside ^= inside << 16;
   if (scan.in_string) inside = ~inside;
-  unsigned brackets = (opens | closes) & ~inside & 0xffffu;
-  scan.in_string = ((inside >> 15) & 1u) != 0;
+  uint32_t brackets = (opens | closes) & ~inside;
+  scan.in_string = (inside >> 31) != 0;
   while (brackets != 0) {
     const auto bit = static_cast<unsigned>(__builtin_ctz(brackets));
     brackets &= brackets - 1;
@@ -1042,31 +1064,26 @@ unsigned TakeBlock(ValueScan& scan, const char* at) {
       return bit + 1;
     }
   }
-  return 16;
+  return kBlock;
 }
 #endif
 
 // Just past the bracket that closes the list or object opening at `open`
 // (brackets inside strings do not count), or the text's size. What it passes
 // over is neither lexed nor checked; it is most of a map (the runs), and is
-// taken 16 characters a step where the processor can.
+// taken 32 characters a step where the processor can.
 size_t ValueEnd(std::string_view text, size_t open) {
   ValueScan scan;
   size_t at = open;
 #if defined(__SSE2__)
-  const __m128i backslash = _mm_set1_epi8('\\');
-  while (at + 16 <= text.size()) {
-    const char* block = text.data() + at;
-    const bool plain =
-        !scan.escaped &&
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)),
-                                         backslash)) == 0;
-    if (plain) {
-      const unsigned taken = TakeBlock(scan, block);
-      if (taken < 16) return at + taken;
-      at += 16;
+  while (at + kBlock <= text.size()) {
+    const Block block = Load(text.data() + at);
+    if (!scan.escaped && Matches(block, '\\') == 0) {
+      const size_t taken = TakeBlock(scan, block);
+      if (taken < kBlock) return at + taken;
+      at += kBlock;
     } else {
-      for (const size_t end = at + 16; at < end; ++at) {
+      for (const size_t end = at + kBlock; at < end; ++at) {
         if (scan.Take(text[at])) return at + 1;
       }
     }

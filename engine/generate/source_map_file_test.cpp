@@ -157,7 +157,7 @@ TEST(SourceMapFile, AnOutlineIsTheWholeMapWithoutTheModulesLines) {
   std::vector<std::string> names;
   for (const std::string_view tricky :
        {R"(a]"}[{\"runs": [)", R"("])", R"(\)", R"(")", R"(\"}])", "}]", R"(\\"[)"}) {
-    for (size_t pad = 0; pad < 16; ++pad)
+    for (size_t pad = 0; pad < 32; ++pad)
       names.push_back(std::string(pad, 'x') + std::string(tricky));
   }
   for (const std::string& name : names) {
