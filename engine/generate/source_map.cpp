@@ -27,7 +27,8 @@ struct Recorder {
   // The spellings of the stubs met so far, by the record of their command
   // line (each stub's own).
   std::vector<MapName> spellings;
-  MapName document;  // the document of the run recorded last
+  MapName document;              // the document of the run recorded last
+  FT_FILE_LINES document_lines;  // and the ids of its lines
   MapName command_kind{std::string(kMadeCommand)};
   MapName line_number_kind{std::string(kMadeLineNumber)};
   std::unordered_map<std::string, const ModuleMap*> previous_modules;
@@ -49,7 +50,10 @@ const MapName& Spelling(const STUB& stub) {
 // The document of `origin` as a name, shared with the runs before while they
 // come from the same one.
 const MapName& Document(LineOrigin& origin) {
-  if (g_recorder.document.str() != origin.file) g_recorder.document = std::move(origin.file);
+  if (g_recorder.document.str() != origin.file) {
+    g_recorder.document = std::move(origin.file);
+    g_recorder.document_lines = FT_FILE_LINES{};  // another document's, if any
+  }
   return g_recorder.document;
 }
 
@@ -112,17 +116,20 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   ST_READ_LINE_IDS(seg, g_recorder.line_ids);
   const MapName& spelling = Spelling(stub);
   const int32_t expansion = Expansion();
-  LINE_RECORD line{};
+  FT_FILE_LINES& lines = g_recorder.document_lines;
   int32_t previous_id = -1;
   int64_t at = first_line;
   for (const int32_t id : g_recorder.line_ids) {
     if (id == previous_id + 1 && !module.runs.empty()) {
       ++module.runs.back().count;
     } else {
-      line.line_id = id;
-      LineOrigin origin = OriginOfLine(line);
+      // The document is looked up only when the line is not the last one's.
+      if (!lines.Holds(id)) {
+        lines = FT_FILE_LINES_OF(id);
+        if (g_recorder.document.str() != lines.file) g_recorder.document = MapName(lines.file);
+      }
       module.runs.push_back(
-          MapRun{at, 1, Document(origin), origin.line, shift, spelling, expansion});
+          MapRun{at, 1, g_recorder.document, lines.LineNumber(id), shift, spelling, expansion});
     }
     previous_id = id;
     ++at;

@@ -252,8 +252,20 @@ char* Digits(char* at, int64_t value) {
 }
 
 bool IsPlainInJson(std::string_view text) {
-  for (const char c : text) {
-    if (!kPlainInJson[static_cast<unsigned char>(c)]) return false;
+  size_t at = 0;
+#if defined(__SSE2__)
+  // Sixteen at a time: none below 0x20 or from 0x80 (negative as signed),
+  // none a quote or a backslash.
+  for (; at + 16 <= text.size(); at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const __m128i special = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    if (_mm_movemask_epi8(special) != 0) return false;
+  }
+#endif
+  for (; at < text.size(); ++at) {
+    if (!kPlainInJson[static_cast<unsigned char>(text[at])]) return false;
   }
   return true;
 }

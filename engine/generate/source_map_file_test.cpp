@@ -76,17 +76,24 @@ TEST(SourceMapFile, NamesOfAnyBytesComeBackAsTheyWereInUtf8Text) {
       {"JSON's own", R"("<&>\)", R"("\"<&>\\")", false},
       {"stray continuation byte", "a\x80", R"("a\u0080", "module_bytes": "6180")", true},
   };
-  for (const NameRow& row : rows) {
-    SCOPED_TRACE(row.label);
-    const std::string text = SourceMapJson(MapNaming(row.name));
-    EXPECT_EQ(Utf8Text(text), text);
-    EXPECT_THAT(text, HasSubstr("\"module\": " + row.written));
-    EXPECT_EQ(text.find("_bytes") != std::string::npos, row.bytes);
-    std::string error;
-    const std::optional<SourceMap> read = ParseSourceMap(text, error);
-    ASSERT_TRUE(read.has_value()) << error;
-    ExpectNamed(*read, row.name);
-    EXPECT_EQ(SourceMapJson(*read), text);
+  // The writer looks at long names sixteen bytes at a time: each name comes
+  // again behind a prefix that moves it past the first sixteen.
+  for (const std::string prefix : {"", "0123456789abcdefghij"}) {
+    for (const NameRow& row : rows) {
+      SCOPED_TRACE(row.label + (prefix.empty() ? "" : ", behind a prefix"));
+      const std::string name = prefix + row.name;
+      const std::string text = SourceMapJson(MapNaming(name));
+      EXPECT_EQ(Utf8Text(text), text);
+      if (prefix.empty()) {
+        EXPECT_THAT(text, HasSubstr("\"module\": " + row.written));
+      }
+      EXPECT_EQ(text.find("_bytes") != std::string::npos, row.bytes);
+      std::string error;
+      const std::optional<SourceMap> read = ParseSourceMap(text, error);
+      ASSERT_TRUE(read.has_value()) << error;
+      ExpectNamed(*read, name);
+      EXPECT_EQ(SourceMapJson(*read), text);
+    }
   }
 }
 

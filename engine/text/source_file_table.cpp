@@ -375,7 +375,15 @@ void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec) {
 }
 
 int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line) {
-  return line.line_id - EntryOf(line.line_id, "FT_GET_LINE_NUMBER: ").first_line_id + 1;
+  return FT_FILE_LINES{{}, EntryOf(line.line_id, "FT_GET_LINE_NUMBER: ").first_line_id}.LineNumber(
+      line.line_id);
+}
+
+FT_FILE_LINES FT_FILE_LINES_OF(int32_t line_id) {
+  const FILE_ENTRY& entry = EntryOf(line_id, "FT_FILE_LINES_OF: ");
+  const bool last = &entry == &g_table.entries[static_cast<size_t>(g_table.registered - 1)];
+  return FT_FILE_LINES{TextOf(entry.spec), entry.first_line_id,
+                       last ? g_table.line_counter : entry.last_line_id};
 }
 
 void FT_CLEAR_LN(LINE_RECORD& line) {

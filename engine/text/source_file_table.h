@@ -112,6 +112,17 @@ void FT_PUT_TEXT(std::string_view text, int16_t indent, int16_t extra, int16_t t
 char FT_GET_CHAR(const LINE_RECORD& line, int16_t i);
 void FT_GET_FILE_SPEC(const LINE_RECORD& line, FILE_SPEC& spec);
 int32_t FT_GET_LINE_NUMBER(const LINE_RECORD& line);
+// The lines of the registered file that a line id belongs to: its name as
+// the settings give it (valid while the table is) and the ids its lines took,
+// first to last. A line's number is its id's place among them, from 1.
+struct FT_FILE_LINES {
+  std::string_view file;
+  int32_t first_id = 0;
+  int32_t last_id = -1;
+  bool Holds(int32_t id) const { return id >= first_id && id <= last_id; }
+  int32_t LineNumber(int32_t id) const { return id - first_id + 1; }
+};
+FT_FILE_LINES FT_FILE_LINES_OF(int32_t line_id);
 // The fields of a line, read on every line scanned: inline.
 inline int32_t FT_GET_LINE_ID(const LINE_RECORD& line) {
   return line.line_id;
