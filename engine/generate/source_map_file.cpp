@@ -247,8 +247,33 @@ char* Put(char* at, std::string_view text) {
   return at + text.size();
 }
 
+// The two digits of each number below 100.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The numbers of runs are mostly small: those below 100,000 are written
+// here, two digits at a time from the last.
 char* Digits(char* at, int64_t value) {
-  return std::to_chars(at, at + 20, value).ptr;
+  if (value < 0 || value >= 100'000) return std::to_chars(at, at + 20, value).ptr;
+  auto rest = static_cast<uint32_t>(value);
+  const size_t count = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10'000 ? 4 : 5;
+  char* digit = at + count;
+  for (; rest >= 100; rest /= 100) {
+    digit -= 2;
+    std::memcpy(digit, &kDigitPairs[2 * (rest % 100)], 2);
+  }
+  if (rest >= 10) {
+    std::memcpy(digit - 2, &kDigitPairs[2 * rest], 2);
+  } else {
+    digit[-1] = static_cast<char>('0' + rest);
+  }
+  return at + count;
 }
 
 bool IsPlainInJson(std::string_view text) {

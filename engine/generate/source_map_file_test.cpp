@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -215,6 +218,35 @@ TEST(SourceMapFile, RunsShareTheNamesTheyRepeat) {
   EXPECT_FALSE(runs[0].stub.Shares(runs[1].stub));
   EXPECT_EQ(runs[3].stub, "caf\xe9.txt");
   EXPECT_EQ(runs[2].stub, "A");
+}
+
+// Numbers of every length are written as they are, small ones by the
+// writer's own digits, and read back.
+TEST(SourceMapFile, NumbersOfEveryLengthComeBack) {
+  for (const int64_t n : {int64_t{0}, int64_t{7}, int64_t{10}, int64_t{42}, int64_t{99},
+                          int64_t{100}, int64_t{305}, int64_t{1000}, int64_t{9999}, int64_t{10000},
+                          int64_t{54321}, int64_t{99999}, int64_t{100000}, int64_t{2147483647},
+                          int64_t{-1}, int64_t{-100000}, int64_t{999'999'999'999'990}}) {
+    SCOPED_TRACE(n);
+    SourceMap map = MapNaming("n");
+    const auto n32 = static_cast<int32_t>(std::clamp<int64_t>(n, INT32_MIN, INT32_MAX));
+    map.modules[0].runs = {MapRun{n, n, "d", n32, n32, "S"}};
+    map.modules[0].made = {MadeRun{n, n, std::string(kMadeCommand), "d", n32, "S"}};
+    const std::string text = SourceMapJson(map);
+    const std::string digits = std::to_string(n);
+    const std::string digits32 = std::to_string(n32);
+    EXPECT_THAT(text, HasSubstr("{\"line\": " + digits + ", \"count\": " + digits +
+                                ", \"document\": \"d\", \"document_line\": " + digits32 +
+                                ", \"shift\": " + digits32 + ", \"stub\": \"S\"}"));
+    EXPECT_THAT(text, HasSubstr("{\"line\": " + digits + ", \"count\": " + digits +
+                                ", \"kind\": \"command\", \"document\": \"d\", "
+                                "\"document_line\": " +
+                                digits32 + ", \"stub\": \"S\"}"));
+    std::string error;
+    const std::optional<SourceMap> read = ParseSourceMap(text, error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(SourceMapJson(*read), text);
+  }
 }
 
 // Items of the lists that are no objects, and members of the wrong kind, are
