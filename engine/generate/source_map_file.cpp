@@ -778,8 +778,10 @@ class MapReader {
   bool bytes_ = false;  // the value of field_ is "NAME_bytes"
   int64_t budget_ = kMaxSourceMapMemory;
   bool too_deep_ = false;
-  // The names read so far, by their texts (which the names hold).
+  // The names read so far, by their texts (which the names hold), and the
+  // last of each member.
   std::unordered_map<std::string_view, MapName> names_;
+  std::array<MapName, static_cast<size_t>(Field::kKind) + 1> last_names_;
 };
 
 bool MapReader::key(std::string& name) {
@@ -871,6 +873,19 @@ bool MapReader::string(std::string& value) {
   } else if (std::string* text = Text(); text != nullptr || Name() != nullptr) {
     uint32_t& from_bytes = frames_.back().from_bytes;
     const uint32_t bit = uint32_t{1} << static_cast<unsigned>(field_);
+    // A name read before is shared without a copy of the text: most often
+    // the same member's last one (a run's document), else found by its text.
+    if (text == nullptr && !bytes_ && !carried_ && (from_bytes & bit) == 0) {
+      const MapName& last = last_names_[static_cast<size_t>(field_)];
+      if (!last.empty() && last.str() == value) {
+        *Name() = last;
+        return Done();
+      }
+      if (const auto at = names_.find(value); at != names_.end()) {
+        *Name() = last_names_[static_cast<size_t>(field_)] = at->second;
+        return Done();
+      }
+    }
     std::optional<std::string> taken;
     if (!bytes_) {
       if ((from_bytes & bit) == 0) {
@@ -881,7 +896,12 @@ bool MapReader::string(std::string& value) {
       from_bytes |= bit;
     }
     if (!taken) return Done();
-    if (text == nullptr) return Share(*Name(), std::move(*taken)) && Done();
+    if (text == nullptr) {
+      MapName& name = *Name();
+      if (!Share(name, std::move(*taken))) return false;
+      last_names_[static_cast<size_t>(field_)] = name;
+      return Done();
+    }
     if (!Charge(StringCharge(taken->size()))) return false;
     *text = std::move(*taken);
   }
