@@ -1091,7 +1091,7 @@ uint32_t Matches(const Block& block, char c) {
 // The same for a block without a backslash: the quotes tell which
 // characters stand in strings (each flips it), and only the brackets outside
 // are counted. '[' and '{', ']' and '}' differ in the bit 0x20 alone. The
-// offset just past the bracket that closes the value, or kBlock.
+// offset just past the bracket that closes the value (up to kBlock), or 0.
 size_t TakeBlock(ValueScan& scan, const Block& block) {
   const __m128i bit_0x20 = _mm_set1_epi8(0x20);
   const Block folded{_mm_or_si128(block.low, bit_0x20), _mm_or_si128(block.high, bit_0x20)};
@@ -1100,7 +1100,7 @@ size_t TakeBlock(ValueScan& scan, const Block& block) {
   const uint32_t closes = Matches(folded, '}');
   if ((opens | closes) == 0) {
     scan.in_string ^= __builtin_parity(quotes) != 0;
-    return kBlock;
+    return 0;
   }
   // Bit i: an odd number of quotes up to character i.
   uint32_t inside = quotes;
@@ -1121,7 +1121,7 @@ size_t TakeBlock(ValueScan& scan, const Block& block) {
       return bit + 1;
     }
   }
-  return kBlock;
+  return 0;
 }
 #endif
 
@@ -1136,8 +1136,7 @@ size_t ValueEnd(std::string_view text, size_t open) {
   while (at + kBlock <= text.size()) {
     const Block block = Load(text.data() + at);
     if (!scan.escaped && Matches(block, '\\') == 0) {
-      const size_t taken = TakeBlock(scan, block);
-      if (taken < kBlock) return at + taken;
+      if (const size_t closed = TakeBlock(scan, block); closed != 0) return at + closed;
       at += kBlock;
     } else {
       for (const size_t end = at + kBlock; at < end; ++at) {

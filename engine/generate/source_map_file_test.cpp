@@ -249,6 +249,24 @@ TEST(SourceMapFile, NumbersOfEveryLengthComeBack) {
   }
 }
 
+// The scan finds the end of a module's lines wherever it falls in its
+// blocks: the lists grow a character at a time.
+TEST(SourceMapFile, AnOutlineFindsTheEndOfTheLinesAtEveryPlace) {
+  for (size_t length = 1; length <= 80; ++length) {
+    SCOPED_TRACE(length);
+    SourceMap map = MapNaming("n");
+    map.modules[0].runs = {MapRun{1, 1, "d", 2, 0, std::string(length, 's')}};
+    map.modules[0].made = {
+        MadeRun{2, 1, std::string(kMadeCommand), "d", 3, std::string(length, 'm')}};
+    std::string error;
+    const std::optional<SourceMap> outline = ParseSourceMap(SourceMapJson(map), error, true);
+    ASSERT_TRUE(outline.has_value()) << error;
+    map.modules[0].runs.clear();
+    map.modules[0].made.clear();
+    EXPECT_EQ(SourceMapJson(*outline), SourceMapJson(map));
+  }
+}
+
 // Items of the lists that are no objects, and members of the wrong kind, are
 // passed over: nothing is kept for them.
 TEST(SourceMapFile, WhatIsNoRecordIsPassedOver) {
