@@ -349,6 +349,9 @@ TEST_F(MapTool, AHandEditSurvivesARunWithTheMap) {
   const std::string hand_edit = "sed -i '1i // mine' src/eval.c && rm main.c";
   const GuardRow rows[] = {
       {"edited", hand_edit, {"--map"}, 2, true},
+      // The new text is all of the file's but the added line: the run's
+      // comparison while writing must not take the file for unchanged.
+      {"line added at the end", "echo '// mine' >> src/eval.c && rm main.c", {"--map"}, 2, true},
       {"forced", hand_edit, {"--map", "--force"}, 0, false},
       {"no map", hand_edit, {}, 0, false},
       {"no previous map", hand_edit + " && rm NORK_MAP.JSON", {"--map"}, 0, false},
