@@ -290,10 +290,11 @@ class Stitcher {
       }
     }
     for (const Edit& k : kept) {
-      for (const auto& [module, line] : uses[{k.document, k.anchor}]) {
+      for (const auto& use : uses[{k.document, k.anchor}]) {
+        const auto& [module, line] = use;
         const bool covered = std::any_of(edits_.begin(), edits_.end(), [&](const Edit& e) {
           return e.document == k.document && e.first == k.first && e.count == k.count &&
-                 e.anchor == k.anchor && e.module == module && e.expansion_line == line;
+                 e.anchor == k.anchor && e.module == use.first && e.expansion_line == use.second;
         });
         if (!covered) throw Differently(k, module, line);
       }
