@@ -4,6 +4,7 @@
 #include "engine/generate/source_map.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
@@ -24,9 +25,11 @@ struct Recorder {
   ModuleMap module;
   std::vector<int32_t> open;      // the expansions begun and not ended, innermost last
   std::vector<int32_t> line_ids;  // of the segment being recorded
-  // The spellings of the stubs met so far, by the record of their command
-  // line (each stub's own).
-  std::vector<MapName> spellings;
+  // The spellings of the stubs met so far, in the order met, and for the
+  // record of each stub's command line (its own) 1 + the index of its
+  // spelling there, 0 while it has none: an int per record, not a name.
+  std::deque<MapName> spellings;
+  std::vector<int32_t> spelling_of;
   MapName document;              // the document of the run recorded last
   FT_FILE_LINES document_lines;  // and the ids of its lines
   MapName command_kind{std::string(kMadeCommand)};
@@ -38,13 +41,16 @@ struct Recorder {
 Recorder g_recorder;
 
 const MapName& Spelling(const STUB& stub) {
-  std::vector<MapName>& spellings = g_recorder.spellings;
+  std::deque<MapName>& spellings = g_recorder.spellings;
+  std::vector<int32_t>& spelling_of = g_recorder.spelling_of;
   const auto at = static_cast<size_t>(std::max<int32_t>(stub.command.first, 0));
-  if (at >= spellings.size()) spellings.resize(std::max(at + 1, 2 * spellings.size()));
-  if (spellings[at].empty()) {
-    spellings[at] = NameSpelling(stub.command, stub.name, *g_recorder.settings);
+  if (at >= spelling_of.size()) spelling_of.resize(std::max(at + 1, 2 * spelling_of.size()));
+  int32_t& known = spelling_of[at];
+  if (known == 0) {
+    spellings.emplace_back(NameSpelling(stub.command, stub.name, *g_recorder.settings));
+    known = static_cast<int32_t>(spellings.size());
   }
-  return spellings[at];
+  return spellings[static_cast<size_t>(known) - 1];
 }
 
 // The document of `origin` as a name, shared with the runs before while they

@@ -74,11 +74,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <span>
@@ -363,15 +365,25 @@ void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::s
   Cut(out, Put(at, end));
 }
 
+// Where the map's text goes while it is made: without a hand-on, it all
+// stays in the text; with one, the text is handed on (and emptied) whenever
+// it holds a piece of kMapPiece bytes, so that a long map is never held whole.
+using MapHandOn = std::function<void(std::string&)>;
+constexpr size_t kMapPiece = 64 * 1024;
+
 // A module's "runs" or "made": each item on a line of its own.
 template <typename T, typename F>
-void AppendItems(std::string& out, const std::vector<T>& items, F append_item) {
+void AppendItems(std::string& out, const std::vector<T>& items, F append_item,
+                 const MapHandOn* hand_on) {
   if (items.empty()) {
     out += "[]";
     return;
   }
   out += "[\n";
-  for (size_t i = 0; i + 1 < items.size(); ++i) append_item(out, items[i], "},\n");
+  for (size_t i = 0; i + 1 < items.size(); ++i) {
+    append_item(out, items[i], "},\n");
+    if (hand_on != nullptr && out.size() >= kMapPiece) (*hand_on)(out);
+  }
   append_item(out, items.back(), "}\n      ]");
 }
 
@@ -415,10 +427,9 @@ size_t ExpectedSize(const SourceMap& map) {
   return 1024 + 256 * (map.modules.size() + map.documents.size() + map.left.size()) + 128 * items;
 }
 
-}  // namespace
-
-std::string SourceMapJson(const SourceMap& map) {
-  std::string out = "{\n  ";
+// The map's text, appended to `out`.
+void AppendSourceMap(std::string& out, const SourceMap& map, const MapHandOn* hand_on) {
+  out += "{\n  ";
   RunMembers repeated;
   const auto append_run = [&repeated](std::string& o, const MapRun& r, std::string_view end) {
     AppendRun(o, r, repeated, end);
@@ -426,7 +437,6 @@ std::string SourceMapJson(const SourceMap& map) {
   const auto append_made = [&repeated](std::string& o, const MadeRun& m, std::string_view end) {
     AppendMade(o, m, repeated, end);
   };
-  out.reserve(ExpectedSize(map));
   Member(out, "format", "NORK_MAP", true);
   out += ",\n  ";
   Member(out, "version", map.version, true);
@@ -455,9 +465,9 @@ std::string SourceMapJson(const SourceMap& map) {
       AppendDigest(out, *m.written, ",\n      ");
     }
     out += ",\n      \"runs\": ";
-    AppendItems(out, m.runs, append_run);
+    AppendItems(out, m.runs, append_run, hand_on);
     out += ",\n      \"made\": ";
-    AppendItems(out, m.made, append_made);
+    AppendItems(out, m.made, append_made, hand_on);
     out += "\n    }";
   }
   out += map.modules.empty() ? "]" : "\n  ]";
@@ -481,11 +491,34 @@ std::string SourceMapJson(const SourceMap& map) {
     Member(out, name, *value, true);
   }
   out += "\n}\n";
+}
+
+}  // namespace
+
+std::string SourceMapJson(const SourceMap& map) {
+  std::string out;
+  out.reserve(ExpectedSize(map));
+  AppendSourceMap(out, map, nullptr);
   return out;
 }
 
 bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& error) {
-  const ReplaceResult result = ReplaceWholeFile(file, SourceMapJson(map));
+  ReplacingFile replacing;
+  ReplaceResult result{ReplaceResult::State::kFailed, 0};
+  if (const int code = replacing.Open(file); code != 0) {
+    result.error = code;
+  } else {
+    // A failed write shows at the commit.
+    const MapHandOn hand_on = [&replacing](std::string& text) {
+      replacing.File().Write(text);
+      text.clear();
+    };
+    std::string text;
+    text.reserve(std::min(ExpectedSize(map), kMapPiece + kMapPiece / 4));
+    AppendSourceMap(text, map, &hand_on);
+    replacing.File().Write(text);
+    result = replacing.Commit();
+  }
   if (!result.Done()) error = result.Why();
   return result.Done();
 }

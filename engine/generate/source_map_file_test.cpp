@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/text/utf8_text.h"
+#include "tests/support/temp_dir.h"
 
 namespace nork {
 namespace {
@@ -218,6 +219,28 @@ TEST(SourceMapFile, RunsShareTheNamesTheyRepeat) {
   EXPECT_FALSE(runs[0].stub.Shares(runs[1].stub));
   EXPECT_EQ(runs[3].stub, "caf\xe9.txt");
   EXPECT_EQ(runs[2].stub, "A");
+}
+
+// A map longer than a piece of its text is written piece by piece: the file
+// holds the same text, which the next write leaves alone and a longer map
+// replaces.
+TEST(SourceMapFile, ALongMapIsWrittenAsItsWholeText) {
+  const testing::TempDir dir;
+  const std::string file = dir / "NORK_MAP.JSON";
+  SourceMap map = MapNaming("d.txt");
+  for (int64_t line = 1; line <= 3000; ++line) {
+    map.modules[0].runs.push_back(MapRun{line, 1, "d.txt", static_cast<int32_t>(line * 3),
+                                         static_cast<int32_t>(line % 9),
+                                         "Stub " + std::to_string(line)});
+  }
+  std::string error;
+  for (const size_t extra : {size_t{0}, size_t{0}, size_t{1}}) {
+    map.modules[0].made.resize(1 + extra, map.modules[0].made[0]);
+    const std::string text = SourceMapJson(map);
+    ASSERT_GT(text.size(), size_t{3} * 64 * 1024);
+    ASSERT_TRUE(WriteSourceMap(file, map, error)) << error;
+    EXPECT_EQ(dir.Read("NORK_MAP.JSON"), text);
+  }
 }
 
 // Numbers of every length are written as they are, small ones by the
