@@ -287,6 +287,20 @@ TEST(CheckModules, TwoMainStubsOfOneModuleFile) {
   EXPECT_EQ(dir.Read("NORK_MAP.JSON").find("\"module\": \"same.c\""), std::string::npos);
 }
 
+// Output that cannot be written is a failure, not a finished command.
+TEST(CheckModules, OutputThatCannotBeWrittenIsAFailure) {
+  TempDir dir;
+  WriteFaults(dir);
+  for (const std::string command : {"check", "xref", "graph"}) {
+    SCOPED_TRACE(command);
+    const ProgramResult r =
+        RunIn("/bin/sh", dir, {"-c", "exec '" + kTool + "' " + command + " > /dev/full"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("nork " + command + ": cannot write the output"), std::string::npos)
+        << r.err;
+  }
+}
+
 const std::string kFaultsCheck =
     "faults.txt:4: error: Several stubs of this name fill a slot without MULTIPLE; all are "
     "inserted. Add MULTIPLE to the slot or rename stubs.\n"

@@ -30,6 +30,7 @@ void Collect(const Location& location) {
 AnalysedRun::AnalysedRun(const std::string& settings_file, std::string_view program,
                          DirectoryTurn turn, AnalysisFor use, StorePlace store)
     : setup_(true, Collect),
+      program_(program),
       store_(turn == DirectoryTurn::kWhileAnalysing ? StorePlace::kMemory : store) {
   Analyse(settings_file, program, store_, use);
   if (turn == DirectoryTurn::kWhileAnalysing) setup_.ReleaseTurn();
@@ -76,6 +77,14 @@ void AnalysedRun::ExitProcess(int status) {
   // A store in memory leaves nothing behind: it goes with the process.
   if (store_ == StorePlace::kFile) FinishServices();
   std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int reason = errno;
+  if (!flushed || std::ferror(stdout) != 0 || std::cout.fail()) {
+    std::cerr << program_ << ": cannot write the output"
+              << (reason != 0 ? ": " + std::string(std::strerror(reason)) : std::string()) << "\n";
+    status = 2;
+  }
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);

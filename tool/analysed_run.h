@@ -75,7 +75,9 @@ class AnalysedRun {
   bool Generate(std::map<std::string, std::string>& modules, SourceMap& map,
                 const GenerateOptions& options = {});
   // Ends the process with `status` once standard output and standard error
-  // are flushed, for a command whose output is the last thing it does. The
+  // are flushed, for a command whose output is the last thing it does; with
+  // 2 and a line on standard error when its output could not all be written
+  // (a full disk, a closed pipe). The
   // run's store is erased as at its end; what it holds in memory (records,
   // view, tables, each piece freed on its own) is left to the system, which
   // takes a process's memory back at once.
@@ -88,6 +90,7 @@ class AnalysedRun {
   void FinishServices();
 
   RunSetup setup_;
+  std::string program_;  // for its messages: "nork check"
   StorePlace store_;
   std::ostringstream terminal_;
   SETTINGS settings_;

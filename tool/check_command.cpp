@@ -80,7 +80,7 @@ const ToolCommand kCheckCommand = {
     "  --keep-tabs      check for a run with --keep-tabs: no tab warnings\n"
     "\n"
     "Exit status: 0 (1 with --strict after an error or warning), 2 when the\n"
-    "settings file or a document cannot be read.\n",
+    "settings file or a document cannot be read or the output cannot be written.\n",
     RunCheck,
 };
 

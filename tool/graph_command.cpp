@@ -316,8 +316,8 @@ const ToolCommand kGraphCommand = {
     "  --svg FILE       render the graph with Graphviz's dot into the SVG file\n"
     "                   FILE instead of writing DOT\n"
     "\n"
-    "Exit status: 0, or 2 when the settings file or a document cannot be read or\n"
-    "dot fails.\n",
+    "Exit status: 0, or 2 when the settings file or a document cannot be read, the\n"
+    "output cannot be written or dot fails.\n",
     RunGraph,
 };
 

@@ -221,7 +221,8 @@ const ToolCommand kXrefCommand = {
     "                   an object: {\"FILE\": \"name\", \"QUICK\": true, ...}, a flag\n"
     "                   true, a keyword with a value its value\n"
     "\n"
-    "Exit status: 0, or 2 when the settings file or a document cannot be read.\n",
+    "Exit status: 0, or 2 when the settings file or a document cannot be read or\n"
+    "the output cannot be written.\n",
     RunXref,
 };
 
