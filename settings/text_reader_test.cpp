@@ -87,6 +87,19 @@ TEST(TextReaderTest, ReadLineUntilConsumesTheLineEndAndSkipsWhatDoesNotFit) {
   EXPECT_EQ(f.Get(), 0x1a);  // the mark is left unread
 }
 
+// `text` in a file, open in two readers: one to view its lines, one to copy
+// them.
+struct BothReaders {
+  explicit BothReaders(const std::string& text) {
+    dir.Write("a.txt", text);
+    EXPECT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
+    EXPECT_EQ(copied.OpenRead(dir / "a.txt"), 0);
+  }
+  TempDir dir;
+  TextReader viewed;
+  TextReader copied;
+};
+
 // Lines of every length and end, some across the read buffer's ends (one with
 // its CR as the buffer's last byte), some longer than the limit, then the
 // mark: viewed, they are the lines that ReadLineUntil copies.
@@ -99,12 +112,9 @@ TEST(TextReaderTest, ReadLineViewGivesTheLinesOfReadLineUntil) {
     if (text.size() > 65000 && text.size() < 65536) text.append(65535 - text.size(), 'c') += "\r\n";
   }
   text += "last\x1a after the mark";
-  TempDir dir;
-  dir.Write("a.txt", text);
-  TextReader viewed;
-  TextReader copied;
-  ASSERT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
-  ASSERT_EQ(copied.OpenRead(dir / "a.txt"), 0);
+  BothReaders both(text);
+  TextReader& viewed = both.viewed;
+  TextReader& copied = both.copied;
   char scratch[132];
   char copy[132];
   int lines = 0;
@@ -139,12 +149,9 @@ TEST(TextReaderTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
   };
   std::string text;
   for (const auto& [line, cut] : rows) text += line + "\n";
-  TempDir dir;
-  dir.Write("a.txt", text);
-  TextReader viewed;
-  TextReader copied;
-  ASSERT_EQ(viewed.OpenRead(dir / "a.txt"), 0);
-  ASSERT_EQ(copied.OpenRead(dir / "a.txt"), 0);
+  BothReaders both(text);
+  TextReader& viewed = both.viewed;
+  TextReader& copied = both.copied;
   char scratch[5];
   char copy[5];
   for (const auto& [line, cut] : rows) {
