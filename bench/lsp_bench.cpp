@@ -5,7 +5,7 @@
 // and document symbols; then the server's peak memory. A plain program: it prints
 // the median and the slowest of each, and asserts nothing.
 //
-//     lsp_bench [NORK_TOOL] [LINES]
+//     lsp_bench [NORK] [LINES]
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -144,7 +144,7 @@ void Print(const std::string& what, const std::vector<double>& ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string tool = argc > 1 ? argv[1] : NORK_TOOL_PATH;
+  const std::string tool = argc > 1 ? argv[1] : NORK_PATH;
   const std::string lines = argc > 2 ? argv[2] : "28000";
   std::string pattern = (fs::temp_directory_path() / "nork-lsp-bench-XXXXXX").string();
   const fs::path dir = ::mkdtemp(pattern.data());

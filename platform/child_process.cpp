@@ -30,6 +30,16 @@ sigset_t CaughtStopSignals() {
   return set;
 }
 
+// argv for `program` and `args`, pointing into them.
+std::vector<char*> ArgumentVector(const std::string& program,
+                                  const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 void CloseBoth(int fds[2]) {
   ::close(fds[0]);
   ::close(fds[1]);
@@ -65,10 +75,7 @@ std::optional<ChildProcess> StartChild(const std::string& program,
     error = std::strerror(errno);
     return std::nullopt;
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ArgumentVector(program, args);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -143,6 +150,55 @@ int ExitStatus(int wait_status) {
 
 void SignalChild(const ChildProcess& child, int sig) {
   if (child.pid > 0) ::kill(child.pid, sig);
+}
+
+int RunInForeground(const std::string& program, const std::vector<std::string>& args,
+                    std::string& error) {
+  constexpr std::array kKeySignals = {SIGINT, SIGQUIT};
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  std::array<struct sigaction, kKeySignals.size()> previous{};
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (size_t i = 0; i < kKeySignals.size(); ++i) {
+    ::sigaction(kKeySignals[i], &ignore, &previous[i]);
+    if (previous[i].sa_handler != SIG_IGN) sigaddset(&defaults, kKeySignals[i]);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<char*> argv = ArgumentVector(program, args);
+  pid_t pid = -1;
+  const int result =
+      ::posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  int status = -1;
+  if (result != 0) {
+    error = std::strerror(result);
+  } else {
+    while (::waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        error = std::strerror(errno);
+        status = -1;
+        break;
+      }
+    }
+  }
+  for (size_t i = 0; i < kKeySignals.size(); ++i) {
+    ::sigaction(kKeySignals[i], &previous[i], nullptr);
+  }
+  return status;
+}
+
+void ReplaceProcess(const std::string& program, const std::vector<std::string>& args,
+                    std::string& error) {
+  std::vector<char*> argv = ArgumentVector(program, args);
+  ::execv(program.c_str(), argv.data());
+  const int failure = errno;
+  error = std::strerror(failure);
+  errno = failure;
 }
 
 }  // namespace nork::platform

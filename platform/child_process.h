@@ -1,6 +1,8 @@
 // A program run as a child process with its standard error read through a
 // pipe, and the signals that ask this process to stop, taken from a
-// descriptor so that a loop that waits with poll sees them between its steps.
+// descriptor so that a loop that waits with poll sees them between its steps;
+// a program run in the foreground with the terminal; this process replaced by
+// a program.
 #pragma once
 
 #include <signal.h>
@@ -61,5 +63,21 @@ int ExitStatus(int wait_status);
 
 // Sends `sig` to the child (nothing when it has ended).
 void SignalChild(const ChildProcess& child, int sig);
+
+// Runs `program` with `args` and waits for its end, as a launcher without a
+// shell does: the child shares standard input, output and error (the
+// terminal), and this process ignores SIGINT and SIGQUIT meanwhile, so that
+// a key that signals the terminal's process group is the child's to handle;
+// the child starts with them at their default actions (unless this process
+// ignored them before). Returns the wait status; -1 with `error` set when
+// the program cannot be started.
+int RunInForeground(const std::string& program, const std::vector<std::string>& args,
+                    std::string& error);
+
+// Replaces this process with `program` and `args` (argv[1]...): its status
+// and signals are the program's from here on. Returns only when that fails,
+// with `error` set and errno kept.
+void ReplaceProcess(const std::string& program, const std::vector<std::string>& args,
+                    std::string& error);
 
 }  // namespace nork::platform

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cerrno>
 #include <string>
 
 namespace nork::platform {
@@ -41,6 +42,30 @@ TEST(ChildProcessTest, StopSignalsWaitHereButReachTheChild) {
   EXPECT_EQ(ExitStatus(status), 128 + SIGTERM);
   EXPECT_EQ(stop.Take(), SIGTERM);
   EXPECT_EQ(stop.Take(), 0);
+}
+
+// The launcher ignores SIGINT while the child runs (a signal sent to it, as
+// the terminal's Ctrl-C would be, leaves it running), the child takes the
+// signal's default action, and the launcher's own action is back afterwards.
+TEST(ChildProcessTest, AForegroundChildTakesTheKeySignalsAlone) {
+  std::string error;
+  EXPECT_EQ(ExitStatus(RunInForeground("/bin/sh", {"-c", "exit 4"}, error)), 4);
+  const int status =
+      RunInForeground("/bin/sh", {"-c", "kill -INT $PPID; kill -INT $$; sleep 5"}, error);
+  EXPECT_EQ(ExitStatus(status), 128 + SIGINT) << error;
+  struct sigaction now {};
+  ASSERT_EQ(::sigaction(SIGINT, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+
+  EXPECT_EQ(RunInForeground("/nonexistent/program", {}, error), -1);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(ChildProcessTest, ReplacingTheProcessWithAMissingProgramReturnsTheError) {
+  std::string error;
+  ReplaceProcess("/nonexistent/program", {"x"}, error);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

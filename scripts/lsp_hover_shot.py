@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Makes the README's picture of a hover in the editor (docs/lsp-hover.png).
 
-    scripts/lsp_hover_shot.py NORK_TOOL OUT.png
+    scripts/lsp_hover_shot.py NORK_COMMAND OUT.png
 
 Opens the C example in Neovim inside a detached tmux session of its own,
-with `NORK_TOOL lsp` attached (NORK_DIR is the tool's directory, where the
+with `NORK_COMMAND lsp` attached (NORK_DIR is the command's directory, where the
 build puts the message file), hovers the slot "Functions", captures the pane
 with its colours (tmux capture-pane -e -p) and draws the cells into a PNG.
 Needs nvim, tmux, python3 with PIL (Debian python3-pil) and the font DejaVu
@@ -37,7 +37,7 @@ vim.cmd([[
 vim.lsp.handlers['textDocument/hover'] =
   vim.lsp.with(vim.lsp.handlers.hover, { border = 'rounded', max_width = 70 })
 vim.api.nvim_create_autocmd('VimEnter', { callback = function()
-  local id = vim.lsp.start_client({ name = 'nork', cmd = { vim.env.NORK_TOOL, 'lsp' },
+  local id = vim.lsp.start_client({ name = 'nork', cmd = { vim.env.NORK_COMMAND, 'lsp' },
                                     root_dir = vim.fn.getcwd() })
   vim.lsp.buf_attach_client(0, id)
   local client = vim.lsp.get_client_by_id(id)
@@ -155,7 +155,7 @@ def main():
             shutil.copy(os.path.join(examples, name), work)
         with open(os.path.join(work, "init.lua"), "w") as f:
             f.write(INIT_LUA)
-        env = dict(os.environ, NORK_TOOL=tool, NORK_DIR=os.path.dirname(tool),
+        env = dict(os.environ, NORK_COMMAND=tool, NORK_DIR=os.path.dirname(tool),
                    TERM="xterm-256color", HOME=work, XDG_STATE_HOME=os.path.join(work, "state"))
         tmux = ["tmux", "-L", SOCKET, "-f", "/dev/null"]
         subprocess.run(tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS), "-c",

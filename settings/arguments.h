@@ -1,5 +1,5 @@
 // A program's command-line arguments, read one at a time, so that every
-// program (NORK_2, the menu, each command of nork-tool) says the same words
+// program (NORK_2, the menu, each command of nork) says the same words
 // for the same mistake: "option --settings needs a file name", "unknown
 // option '--bogus'", "unexpected argument 'extra'". A caller tries its rules
 // in turn on the current argument and rejects what none took:

@@ -27,7 +27,7 @@ using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kEngine = NORK_2_PATH;
-const std::string kTool = NORK_TOOL_PATH;
+const std::string kNork = NORK_PATH;
 const std::string kNoMainStub = "No module was written: no main stub (FILE option) was found";
 const std::string kPascalSyntax = "(brackets (* *), command character *)";
 
@@ -177,7 +177,7 @@ TEST(EmptyRun, SaysWhyOnceAndCheckAgrees) {
     EXPECT_EQ(Lines(run.err), row.locations);
     EXPECT_EQ(RunIn(kEngine, dir, {}).status, 0) << "only --strict makes them count";
 
-    const ProgramResult check = RunIn(kTool, dir, {"check", "--strict"});
+    const ProgramResult check = RunIn(kNork, dir, {"check", "--strict"});
     EXPECT_EQ(check.status, row.status) << check.out;
     for (const std::string& location : row.locations) {
       EXPECT_NE(check.out.find(location + "\n"), std::string::npos) << location << "\n"
@@ -190,7 +190,7 @@ TEST(EmptyRun, SaysWhyOnceAndCheckAgrees) {
       std::istringstream words(row.added[1].substr(row.added[1].find(": nork ") + 7));
       for (std::string word; words >> word;) init.push_back(word);
       if (row.documents.size() == 1) {
-        ASSERT_EQ(RunIn(kTool, dir, init).status, 0);
+        ASSERT_EQ(RunIn(kNork, dir, init).status, 0);
         const ProgramResult again = RunIn(kEngine, dir, {"--strict"});
         EXPECT_EQ(again.status, 0) << again.out;
         EXPECT_TRUE(dir.Exists("x.out"));
@@ -204,7 +204,7 @@ TEST(EmptyRun, SaysWhyOnceAndCheckAgrees) {
 TEST(EmptyRun, AMissingSettingsFileIsNamedWithTheWayToWriteOne) {
   TempDir dir;
   for (const std::string command : {"check", "xref", "graph"}) {
-    const ProgramResult r = RunIn(kTool, dir, {command});
+    const ProgramResult r = RunIn(kNork, dir, {command});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "nork " + command +
                          ": cannot read the settings file NORK.INI: No such file or directory\n"
@@ -213,7 +213,7 @@ TEST(EmptyRun, AMissingSettingsFileIsNamedWithTheWayToWriteOne) {
   dir.Write("NORK.INI", "");
   fs::permissions(dir.path() / "NORK.INI", fs::perms::none);
   if (::access((dir.path() / "NORK.INI").c_str(), R_OK) != 0) {  // not as root
-    EXPECT_EQ(RunIn(kTool, dir, {"check"}).err,
+    EXPECT_EQ(RunIn(kNork, dir, {"check"}).err,
               "nork check: cannot read the settings file NORK.INI: Permission denied\n");
   }
 }

@@ -332,7 +332,7 @@ TEST(LineDirectivesMapTest, LinesAfterDirectivesAreFoundInTheDocument) {
   for (const Row& row : rows) {
     ProgramOptions options;
     options.args = {"locate", row.place};
-    const ProgramResult r = RunProgram(NORK_TOOL_PATH, dir.path().string(), options);
+    const ProgramResult r = RunProgram(NORK_PATH, dir.path().string(), options);
     EXPECT_EQ(r.status, row.status) << row.place;
     EXPECT_EQ(r.out, row.out) << row.place;
   }
@@ -364,7 +364,7 @@ TEST(KeepTabsTest, CheckTellsTheTabsARunWouldExpand) {
   ASSERT_EQ(Extract(dir, documents).status, 0);
   ProgramOptions options;
   options.args = {"check"};
-  const ProgramResult check = RunProgram(NORK_TOOL_PATH, dir.path().string(), options);
+  const ProgramResult check = RunProgram(NORK_PATH, dir.path().string(), options);
   EXPECT_EQ(check.status, 0) << check.err;
   EXPECT_EQ(check.out,
             "doc.txt:4: warning: the leading tab becomes blanks in main.go (nork run "
@@ -372,7 +372,7 @@ TEST(KeepTabsTest, CheckTellsTheTabsARunWouldExpand) {
             "doc.txt:10: warning: the leading tab becomes blanks in main.go (nork run "
             "--keep-tabs keeps it)\n");
   options.args = {"check", "--keep-tabs"};
-  EXPECT_EQ(RunProgram(NORK_TOOL_PATH, dir.path().string(), options).out, "");
+  EXPECT_EQ(RunProgram(NORK_PATH, dir.path().string(), options).out, "");
 }
 
 }  // namespace

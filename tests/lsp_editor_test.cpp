@@ -35,9 +35,9 @@ std::string RunScenario(const fs::path& project, const std::vector<std::string>&
                   "-n",
                   "-c",
                   std::string("luafile ") + NORK_SOURCE_DIR "/tests/editor/nvim_lsp.lua"};
-  options.env = {{"NORK_TOOL", NORK_TOOL_PATH},
+  options.env = {{"NORK_COMMAND", NORK_PATH},
                  {"NORK_E2E", scenario},
-                 {"NORK_DIR", fs::path(NORK_TOOL_PATH).parent_path().string()},
+                 {"NORK_DIR", fs::path(NORK_PATH).parent_path().string()},
                  {"HOME", dir.path().string()},
                  {"XDG_STATE_HOME", (dir.path() / "state").string()}};
   const testing::ProgramResult r =

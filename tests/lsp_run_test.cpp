@@ -35,7 +35,7 @@ using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kEngine = NORK_2_PATH;
-const std::string kTool = NORK_TOOL_PATH;
+const std::string kNork = NORK_PATH;
 const std::string kExamples = NORK_EXAMPLES_DIR;
 constexpr auto kPatience = std::chrono::seconds(20);
 
@@ -61,10 +61,10 @@ class Client {
       ::dup2(from[1], 1);
       if (::chdir(dir.path().c_str()) != 0) ::_exit(127);
       ::setenv("NORK_DIR", fs::path(kEngine).parent_path().c_str(), 1);
-      std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
+      std::vector<char*> argv{const_cast<char*>(kNork.c_str())};
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
-      ::execv(kTool.c_str(), argv.data());
+      ::execv(kNork.c_str(), argv.data());
       ::_exit(127);
     }
     ::close(to[0]);
@@ -291,7 +291,7 @@ TEST(LspRunTest, DiagnosticsAreTheFindingsOfNorkCheck) {
     ProgramOptions options;
     options.args = {"check"};
     options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
-    const std::string check = RunProgram(kTool, dir.path().string(), options).out;
+    const std::string check = RunProgram(kNork, dir.path().string(), options).out;
     if (project == "faults") {
       ASSERT_FALSE(check.empty());
     }
@@ -531,7 +531,7 @@ TEST(LspRunTest, RenamesNamesThatGoOnInContinuationLines) {
     ProgramOptions options;
     options.args = {"check"};
     options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
-    const testing::ProgramResult r = RunProgram(kTool, check.path().string(), options);
+    const testing::ProgramResult r = RunProgram(kNork, check.path().string(), options);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 0) << r.err;
   }

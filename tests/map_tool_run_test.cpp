@@ -24,7 +24,7 @@ using testing::ProgramResult;
 using testing::TempDir;
 
 const std::string kEngine = NORK_2_PATH;
-const std::string kTool = NORK_TOOL_PATH;
+const std::string kNork = NORK_PATH;
 
 // Module src/eval.c: lines 2, 4 and 6 are calc.txt:3, calc.txt:9 (moved two
 // columns right) and calc.txt:5; the others are copied command lines.
@@ -63,12 +63,12 @@ class MapTool : public ::testing::Test {
     return testing::RunProgram(kEngine, dir_.path().string(), options);
   }
 
-  // nork-tool with `args` in the project's directory `where`, with `input`
+  // nork with `args` in the project's directory `where`, with `input`
   // on standard input.
   ProgramResult Tool(const std::string& where, const std::vector<std::string>& args,
                      const std::string& input = "") const {
     input_.Write("in.txt", input);
-    std::string script = "'" + kTool + "'";
+    std::string script = "'" + kNork + "'";
     for (const std::string& arg : args) script += " '" + arg + "'";
     return testing::RunShell((dir_.path() / where).string(),
                              script + " < '" + (input_ / "in.txt") + "'");
@@ -117,7 +117,7 @@ TEST_F(MapTool, LocateFindsTheMapAboveAndTheModuleByAnyPath) {
     EXPECT_EQ(r.out, row.out);
   }
   const ProgramResult none =
-      testing::RunShell(elsewhere.path().string(), "'" + kTool + "' locate eval.c:2");
+      testing::RunShell(elsewhere.path().string(), "'" + kNork + "' locate eval.c:2");
   EXPECT_EQ(none.status, 2);
   EXPECT_EQ(none.err,
             "nork locate: no source map NORK_MAP.JSON in the current directory or a directory "
@@ -174,7 +174,7 @@ TEST_F(MapTool, FilterSeesPathsFromTheDirectoryMakeWorksIn) {
   // Real make, into the module's directory.
   dir_.Write("src/Makefile", "all:\n\t@echo 'eval.c:4:3: error: planted' >&2; false\n");
   const ProgramResult made =
-      testing::RunShell(Project(), "LC_ALL=C make -C src 2>&1 | '" + kTool + "' filter");
+      testing::RunShell(Project(), "LC_ALL=C make -C src 2>&1 | '" + kNork + "' filter");
   EXPECT_NE(made.out.find("\n../calc.txt:9:1: error: planted\n"), std::string::npos) << made.out;
   EXPECT_NE(made.out.find("make: Entering directory '"), std::string::npos) << made.out;
 }

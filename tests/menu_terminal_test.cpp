@@ -1,6 +1,6 @@
 // NORK_MNU on bad terminals: none at all, one it cannot drive, one smaller
 // than 80 x 25, and one resized while a dialog is open. It never hangs or
-// crashes, and it never ends with status 1, which would make the script run
+// crashes, and it never ends with status 1, which would make nork run
 // the engine.
 #include <fcntl.h>
 #include <gtest/gtest.h>

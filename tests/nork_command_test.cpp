@@ -84,7 +84,7 @@ TEST(NorkCommand, HelpVersionAndUsageErrors) {
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"-h"}).out, help.out);
   EXPECT_EQ(Nork(kNork, dir.path().string(), {"help"}).out, help.out);
 
-  // The help of one command, whether the script or nork-tool runs it.
+  // The help of one command.
   for (const char* command : {"menu", "run", "help", "init", "check", "xref", "graph", "locate",
                               "filter", "stitch", "clean", "watch", "lsp"}) {
     const ProgramResult r = Nork(kNork, dir.path().string(), {"help", command});
@@ -578,12 +578,13 @@ TEST(NorkCommand, RunWithoutSettingsFileShowsTheEnginesLine) {
             "  run nork init to write one\n");
 }
 
-// The script names its directory as an absolute path however it was called.
+// nork names its directory as an absolute path however it was called.
 TEST(NorkCommand, MissingProgramIsAUsageError) {
   TempDir top;
   fs::create_directories(top / "bin");
   fs::create_directories(top / "work");
   fs::copy(kNork, top / "bin/nork");
+  fs::create_directory_symlink("bin", top / "linked");
   const std::string bin = fs::canonical(top / "bin").string();
   const ProgramResult r = Nork(bin + "/nork", top.path().string(), {"run"});
   EXPECT_EQ(r.status, 2);
@@ -593,13 +594,72 @@ TEST(NorkCommand, MissingProgramIsAUsageError) {
     const char* directory;  // under top
     const char* call;
   };
-  for (const Case& c :
-       {Case{"bin", "./nork run"}, Case{"bin", "sh nork run"}, Case{".", "bin/nork run"},
-        Case{"work", "../bin/nork run"}, Case{"work", "../bin/./nork run"}}) {
+  for (const Case& c : {Case{"bin", "./nork run"}, Case{"work", "PATH=../bin nork run"},
+                        Case{".", "bin/nork run"}, Case{"work", "../bin/nork run"},
+                        Case{"work", "../bin/./nork run"}, Case{"work", "../linked/nork run"},
+                        Case{"work", "../bin/nork menu"}, Case{"work", "../bin/nork watch"}}) {
     SCOPED_TRACE(c.call);
     const ProgramResult called = RunShell(top / c.directory, c.call);
     EXPECT_EQ(called.status, 2);
-    EXPECT_EQ(called.err, "nork: " + bin + "/NORK_2 not found\n");
+    const char* program = std::string(c.call).ends_with("menu") ? "NORK_MNU" : "NORK_2";
+    EXPECT_EQ(called.err, "nork: " + bin + "/" + program + " not found\n");
+  }
+}
+
+// nork beside stand-ins for NORK_2 and NORK_MNU that say how they were
+// started: nork run's options, the engine's status as nork's, the menu's
+// status (a menu that F9 ends with 1 hands on to the engine, one that a
+// signal ends gives 128 + the signal), and NORK_DIR pointed at nork's
+// directory, which holds a message file.
+TEST(NorkCommand, RunAndMenuStartTheProgramsBesideIt) {
+  TempDir bin;
+  fs::copy(kNork, bin / "nork");
+  bin.Write("NORK_MSG.DAT", "");
+  const auto program = [&bin](const char* name, const std::string& body) {
+    bin.Write(name, "#!/bin/sh\n" + body);
+    fs::permissions(bin / name, fs::perms::owner_all);
+  };
+  program("NORK_2", "echo \"NORK_2 $*\"; exit \"${ENGINE_STATUS:-0}\"\n");
+  // The menu's own SIGINT to nork, as a Ctrl-C to the terminal's process
+  // group would send it, leaves nork waiting.
+  program("NORK_MNU",
+          "echo \"NORK_MNU $* in $NORK_DIR\"; kill -INT $PPID; " +
+              std::string(
+                  "[ -z \"$MENU_SIGNAL\" ] || kill -\"$MENU_SIGNAL\" $$; exit \"$MENU_STATUS\"\n"));
+  const std::string here = fs::canonical(bin.path()).string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string out;
+    int status;
+  };
+  for (const Case& c : {
+           Case{{"run"}, {}, "NORK_2 --strict --locations --map\n", 0},
+           Case{{"run", "--lenient", "--quiet", "--no-map", "--lenient"},
+                {{"ENGINE_STATUS", "1"}},
+                "NORK_2 --locations --quiet\n",
+                1},
+           Case{{"run", "--no-locations", "--deps", "d.mk"},
+                {},
+                "NORK_2 --strict --map --deps d.mk\n",
+                0},
+           Case{{"menu", "A.INI"},
+                {{"MENU_STATUS", "1"}, {"ENGINE_STATUS", "2"}},
+                "NORK_MNU A.INI in " + here + "\nNORK_2 --strict --locations --map\n",
+                2},
+           Case{{}, {{"MENU_STATUS", "0"}}, "NORK_MNU  in " + here + "\n", 0},
+           Case{{"menu"}, {{"MENU_STATUS", "5"}}, "NORK_MNU  in " + here + "\n", 5},
+           Case{{"menu"}, {{"MENU_SIGNAL", "TERM"}}, "NORK_MNU  in " + here + "\n", 128 + 15},
+       }) {
+    std::string call;
+    for (const std::string& arg : c.args) call += " " + arg;
+    SCOPED_TRACE(call);
+    ProgramOptions options;
+    options.env = c.env;
+    options.unset_env.push_back("NORK_DIR");
+    const ProgramResult r = Nork(bin / "nork", bin.path().string(), c.args, options);
+    EXPECT_EQ(r.out, c.out) << r.err;
+    EXPECT_EQ(r.status, c.status);
   }
 }
 
@@ -612,7 +672,7 @@ TEST(NorkInstall, InstalledTreeRunsAnExample) {
   const ProgramResult installed = RunProgram(CMAKE_COMMAND_PATH, kBuild, install);
   ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
   for (const char* file :
-       {"bin/NORK_2", "bin/NORK_MNU", "bin/nork", "lib/nork/nork-tool", "share/nork/NORK_MSG.DAT",
+       {"bin/NORK_2", "bin/NORK_MNU", "bin/nork", "share/nork/NORK_MSG.DAT",
         "share/nork/NORKHELP.HLP", "share/man/man1/nork.1.gz", "share/man/man1/NORK_2.1.gz",
         "share/man/man1/NORK_MNU.1.gz", "share/bash-completion/completions/nork"}) {
     EXPECT_TRUE(prefix.Exists(file)) << file;
@@ -628,10 +688,16 @@ TEST(NorkInstall, InstalledTreeRunsAnExample) {
   CopyCExampleWithAFault(work);
   ExpectRunWithDiagnostic(Nork(prefix / "bin/nork", work.path().string(), {"run"}), work);
 
+  // A link to nork, and a bin directory reached through a link (as /bin ->
+  // usr/bin), still find the installed programs and message file.
   TempDir links;
   fs::create_symlink(prefix / "bin/nork", links / "nork");
-  fs::remove(work / "fib.c");
-  ExpectRunWithDiagnostic(Nork(links / "nork", work.path().string(), {"run"}), work);
+  fs::create_directory_symlink(prefix / "bin", links / "bin");
+  for (const char* nork : {"nork", "bin/nork"}) {
+    SCOPED_TRACE(nork);
+    fs::remove(work / "fib.c");
+    ExpectRunWithDiagnostic(Nork(links / nork, work.path().string(), {"run"}), work);
+  }
 }
 
 // The manual pages format without a warning, with man where it is installed

@@ -50,7 +50,7 @@ TEST_F(PackageTest, HoldsTheProgramsDataManualPagesAndCompletion) {
       fields.out.starts_with("Package: nork\nVersion: 2.1\nRecommends: bash-completion\n"
                              "Suggests: graphviz\nDepends: "))
       << fields.out;
-  // The libraries of the menu and of nork-tool, found by dpkg-shlibdeps.
+  // The libraries of the menu and of nork, found by dpkg-shlibdeps.
   for (const char* library : {"libc6 (>= ", "libstdc++6 (>= ", "libncurses", "libtinfo6 (>= "}) {
     EXPECT_NE(fields.out.find(library), std::string::npos) << fields.out;
   }
@@ -74,7 +74,6 @@ TEST_F(PackageTest, HoldsTheProgramsDataManualPagesAndCompletion) {
       {"./usr/bin/NORK_2", program},
       {"./usr/bin/NORK_MNU", program},
       {"./usr/bin/nork", program},
-      {"./usr/lib/nork/nork-tool", program},
       {"./usr/share/nork/NORK_MSG.DAT", data},
       {"./usr/share/nork/NORKHELP.HLP", data},
       {"./usr/share/man/man1/nork.1.gz", data},

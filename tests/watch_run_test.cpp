@@ -211,11 +211,10 @@ TEST_F(WatchRun, AStopDuringARunStopsTheEngineFirst) {
   ASSERT_GE(lock, 0);
   ASSERT_EQ(flock(lock, LOCK_EX), 0);
   Start();
-  // The engine runs once the watch program (the script's last step) has a
-  // child.
+  // The engine runs once the watch has a child.
   const std::string proc = "/proc/" + std::to_string(pid_);
   const auto running = [&proc, this] {
-    return TempDir::ReadFile(proc + "/comm") == "nork-tool\n" &&
+    return TempDir::ReadFile(proc + "/comm") == "nork\n" &&
            !TempDir::ReadFile(proc + "/task/" + std::to_string(pid_) + "/children").empty();
   };
   const auto end = std::chrono::steady_clock::now() + kPatience;

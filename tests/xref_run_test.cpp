@@ -1,5 +1,5 @@
 // Back to the document: NORK_2's locations for editors and its source map,
-// and the subcommands of nork-tool that read an analysed run (check, xref,
+// and the subcommands of nork that read an analysed run (check, xref,
 // graph) or the map (locate, filter), on the examples and on a document with
 // every fault they look for. Whole outputs are compared.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ using testing::SettingsFileText;
 using testing::TempDir;
 
 const std::string kEngine = NORK_2_PATH;
-const std::string kTool = NORK_TOOL_PATH;
+const std::string kNork = NORK_PATH;
 const std::string kExamples = NORK_EXAMPLES_DIR;
 
 void WriteFaults(const TempDir& dir) {
@@ -62,7 +62,7 @@ ProgramResult RunIn(const std::string& program, const TempDir& dir, std::vector<
 }
 
 ProgramResult Tool(const TempDir& dir, std::vector<std::string> args) {
-  return RunIn(kTool, dir, std::move(args));
+  return RunIn(kNork, dir, std::move(args));
 }
 
 // --locations adds lines on standard error and changes nothing else; --map
@@ -215,7 +215,7 @@ TEST(SourceMap, FilterTakesCompilerMessagesBackToTheDocument) {
   RunProgram("/bin/sh", dir.path().string(), options);
   const std::string compiler = dir.Read("cc.txt");
   ASSERT_NE(compiler.find("fib.c:28:43: error: 'ten' undeclared"), std::string::npos) << compiler;
-  const ProgramResult r = RunIn(kTool, dir, {"filter"}, "cc.txt");
+  const ProgramResult r = RunIn(kNork, dir, {"filter"}, "cc.txt");
   EXPECT_EQ(r.status, 0) << r.err;
   std::string expected = compiler;
   for (const auto& [from, to] :
@@ -231,7 +231,7 @@ TEST(SourceMap, FilterTakesCompilerMessagesBackToTheDocument) {
   // Places of lines the engine made, of other files and of no file stay.
   const std::string text = "fib.c:1: x\nfib.c:99:2: y\n(see fib.c:3) and stdio.h:3\nfib.c:\n";
   dir.Write("in.txt", text);
-  EXPECT_EQ(RunIn(kTool, dir, {"filter"}, "in.txt").out,
+  EXPECT_EQ(RunIn(kNork, dir, {"filter"}, "in.txt").out,
             "fib.c:1: x\nfib.c:99:2: y\n(see fibonacci.txt:33) and stdio.h:3\nfib.c:\n");
 }
 
@@ -294,7 +294,7 @@ TEST(CheckModules, OutputThatCannotBeWrittenIsAFailure) {
   for (const std::string command : {"check", "xref", "graph"}) {
     SCOPED_TRACE(command);
     const ProgramResult r =
-        RunIn("/bin/sh", dir, {"-c", "exec '" + kTool + "' " + command + " > /dev/full"});
+        RunIn("/bin/sh", dir, {"-c", "exec '" + kNork + "' " + command + " > /dev/full"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("nork " + command + ": cannot write the output"), std::string::npos)
         << r.err;

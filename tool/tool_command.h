@@ -1,6 +1,6 @@
-// The subcommands of nork-tool, the helper program behind the nork command.
-// Each subcommand is one entry of the dispatcher's table (main.cpp): adding
-// one means writing its run function and its texts, and listing it there.
+// The subcommands of the nork command. Each subcommand is one entry of the
+// dispatcher's table (main.cpp): adding one means writing its run function
+// and its texts, and listing it there.
 #pragma once
 
 #include <string>
@@ -23,7 +23,12 @@ int ToolHelp(const ToolCommand& command);
 // Writes "Usage: nork NAME SYNOPSIS" on standard error after one line
 // "nork NAME: message", and returns the usage error status 2.
 int ToolUsageError(const ToolCommand& command, std::string_view message);
+// Writes "nork: message" and the usage of nork on standard error, and returns
+// the usage error status 2.
+int NorkUsageError(std::string_view message);
 
+extern const ToolCommand kMenuCommand;
+extern const ToolCommand kRunCommand;
 extern const ToolCommand kInitCommand;
 extern const ToolCommand kSetCommand;
 extern const ToolCommand kCheckCommand;

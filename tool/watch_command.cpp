@@ -1,8 +1,8 @@
 // nork watch: runs the engine as nork run does, then again whenever the
 // settings file or a document it names changes, until a stop signal ends it.
 //
-// Each run is NORK_2 as a child process, with the options nork run gives it
-// (the script hands them over after --engine=PATH), so that a run is set up
+// Each run is NORK_2 as a child process, with the options nork run gives it,
+// so that a run is set up
 // in one place, the engine's, with its directory lock and its clean-up on
 // signals. The watch adds --quiet (the report file stays complete) and
 // --locations, whose lines it shows after its summary of the run. A stop
@@ -28,9 +28,9 @@
 #include "engine/generate/source_map_file.h"
 #include "platform/child_process.h"
 #include "platform/file_watch.h"
-#include "platform/program_path.h"
 #include "settings/settings.h"
 #include "tool/map_places.h"
+#include "tool/programs.h"
 #include "tool/tool_command.h"
 
 namespace nork {
@@ -279,30 +279,13 @@ void Watch::Summarise(int status, double seconds, const std::string& errors,
   std::cout << std::flush;
 }
 
-// The engine beside this program (a build tree) or in ../../bin (installed
-// in lib/nork); "NORK_2" on the search path otherwise.
-std::string DefaultEngine() {
-  const std::string here = platform::ProgramDirectory();
-  if (!here.empty()) {
-    for (const char* place : {"/NORK_2", "/../../bin/NORK_2"}) {
-      std::error_code error;
-      if (fs::exists(here + place, error)) return here + place;
-    }
-  }
-  return "NORK_2";
-}
-
 int RunWatch(const std::vector<std::string>& args) {
-  std::string engine;
-  std::vector<std::string> engine_args;
-  for (const std::string& arg : args) {
-    if (arg.rfind("--engine=", 0) == 0 && engine.empty() && engine_args.empty()) {
-      engine = arg.substr(9);
-    } else {
-      engine_args.push_back(arg);
-    }
+  if (!args.empty() && (args.front() == "-h" || args.front() == "--help")) {
+    return ToolHelp(kWatchCommand);
   }
-  if (engine.empty()) engine = DefaultEngine();
+  const std::optional<std::string> engine = ProgramBeside("NORK_2");
+  if (!engine) return 2;
+  std::vector<std::string> engine_args = EngineArguments(args);
   std::string error;
   const std::optional<EngineOptions> options = ParseCommandLine(engine_args, error);
   if (!options) return ToolUsageError(kWatchCommand, error);
@@ -312,7 +295,7 @@ int RunWatch(const std::vector<std::string>& args) {
   }
   if (!options->quiet) engine_args.push_back("--quiet");
   if (!options->locations) engine_args.push_back("--locations");
-  Watch watch(engine, engine_args, *options, options->locations);
+  Watch watch(*engine, engine_args, *options, options->locations);
   return watch.Loop();
 }
 

@@ -5,14 +5,14 @@
 #     bench/peers/count_instructions.sh [BUILD] [LINES]
 #
 # BUILD is an optimised build directory (default build-release: Release, with the default
-# NORK_OPTIMISE_ENGINE=ON and NORK_STATIC_ENGINE=ON) that holds NORK_2 and nork-tool; LINES
+# NORK_OPTIMISE_ENGINE=ON and NORK_STATIC_ENGINE=ON) that holds NORK_2 and nork; LINES
 # defaults to 28000. For a document with short names and one with long names
 # (make_documents.py), each command runs once under callgrind, which counts instructions the
 # same whatever else the machine does, and once under /usr/bin/time for its peak memory:
 #   plain          NORK_2
 #   run            NORK_2 --map --locations --deps d.mk --strict (the options of nork run), with
 #                  the map of the previous run present
-#   check, xref, graph   nork-tool check, xref, graph (nork check without the script's start)
+#   check, xref, graph   nork check, xref, graph
 # Printed: millions of instructions, the ratio to the plain run of the same document, and the
 # maximum resident set in kB.
 set -eu
@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$repo/build-release}" && pwd)
 lines=${2:-28000}
-for program in NORK_2 nork-tool; do
+for program in NORK_2 nork; do
   [ -x "$build/$program" ] || { echo "no $program in $build: build it first" >&2; exit 1; }
 done
 command -v valgrind > /dev/null || { echo "valgrind is needed" >&2; exit 1; }
@@ -36,7 +36,7 @@ import re, shutil, subprocess, sys
 from pathlib import Path
 
 generator, build, work, lines = sys.argv[1], Path(sys.argv[2]), Path(sys.argv[3]), int(sys.argv[4])
-nork2, tool = str(build / "NORK_2"), str(build / "nork-tool")
+nork2, nork = str(build / "NORK_2"), str(build / "nork")
 run_options = ["--map", "--locations", "--deps", "d.mk", "--strict"]
 
 
@@ -69,9 +69,9 @@ for flag, label in (([], "short names"), (["--long-names"], "long names")):
     commands = {
         "plain": ([nork2], nork_dir),
         "run": ([nork2] + run_options, top / "run"),
-        "check": ([tool, "check"], nork_dir),
-        "xref": ([tool, "xref"], nork_dir),
-        "graph": ([tool, "graph"], nork_dir),
+        "check": ([nork, "check"], nork_dir),
+        "xref": ([nork, "xref"], nork_dir),
+        "graph": ([nork, "graph"], nork_dir),
     }
     for command, cwd in commands.values():
         run(command, cwd)  # modules and the map of a previous run are present from here on

@@ -5,7 +5,7 @@
 #     bench/peers/floor_compare.sh [BUILD] [RUNS]
 #
 # BUILD is an optimised build directory (default build-release: Release, with the default
-# NORK_OPTIMISE_ENGINE=ON and NORK_STATIC_ENGINE=ON) that holds NORK_2, nork, nork-tool and
+# NORK_OPTIMISE_ENGINE=ON and NORK_STATIC_ENGINE=ON) that holds NORK_2, nork and
 # floor (bench/floor); RUNS defaults to 100 timed runs of each command.
 #
 # For 8,000 and 28,000 lines make_documents.py writes a document, and the floor's module must
@@ -26,7 +26,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$repo/build-release}" && pwd)
 runs=${2:-100}
-for program in NORK_2 nork nork-tool bench/floor; do
+for program in NORK_2 nork bench/floor; do
   [ -x "$build/$program" ] || { echo "no $program in $build: build it first" >&2; exit 1; }
 done
 

@@ -87,7 +87,7 @@ function scenarios.calc()
 end
 
 local ok, err = pcall(function()
-  client_id = vim.lsp.start_client({ name = 'nork', cmd = { vim.env.NORK_TOOL, 'lsp' },
+  client_id = vim.lsp.start_client({ name = 'nork', cmd = { vim.env.NORK_COMMAND, 'lsp' },
                                      root_dir = vim.fn.getcwd() })
   local client = vim.lsp.get_client_by_id(client_id)
   if not vim.wait(20000, function() return client.initialized end, 20) then
