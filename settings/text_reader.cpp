@@ -9,10 +9,38 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_io.h"
 #include "platform/memory.h"
 
 namespace nork {
+namespace {
+
+// The line feeds in begin..end.
+size_t CountLineFeeds(const char* begin, const char* end) {
+  size_t lines = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step, counted in byte lanes, which are summed before
+  // they could wrap.
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - begin >= 16) {
+    const auto steps = std::min<ptrdiff_t>((end - begin) / 16, 255);
+    __m128i counts = _mm_setzero_si128();
+    for (ptrdiff_t i = 0; i < steps; ++i, begin += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, lf));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    lines += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  return lines + static_cast<size_t>(std::count(begin, end, '\n'));
+}
+
+}  // namespace
 
 TextReader::TextReader() = default;
 
@@ -98,7 +126,7 @@ bool TextReader::Fill() {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
       if (digest_ != nullptr) digest_->Add(std::string_view(buffer_.get(), end_));
-      next_cr_.at = next_mark_.at = kUnknown;
+      next_cr_.at = next_mark_.at = next_a_.at = next_b_.at = kUnknown;
       rare_ = 0;
       return true;
     }
@@ -159,6 +187,24 @@ size_t TextReader::LineStop(char mark) {
   const size_t rare = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
   const void* lf = std::memchr(buffer_.get() + pos_, '\n', rare - pos_);
   return lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) : rare;
+}
+
+size_t TextReader::SkipLinesWithout(char a, char b, char mark) {
+  if (pos_ >= end_) return 0;
+  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  if (next_a_.byte != a) next_a_ = NextByte{a, kUnknown};
+  if (next_b_.byte != b) next_b_ = NextByte{b, kUnknown};
+  // The lines passed over end before the first of the four bytes ahead; each
+  // search is reused until the reading passes its result.
+  const size_t stop = std::min({NextInBuffer(next_cr_), NextInBuffer(next_mark_),
+                                NextInBuffer(next_a_), NextInBuffer(next_b_)});
+  const char* begin = buffer_.get() + pos_;
+  const void* last = memrchr(begin, '\n', stop - pos_);
+  if (last == nullptr) return 0;
+  const char* after = static_cast<const char*>(last) + 1;
+  const size_t lines = CountLineFeeds(begin, after);
+  pos_ = static_cast<size_t>(after - buffer_.get());
+  return lines;
 }
 
 size_t TextReader::ReadLinePartUntil(char* out, size_t max, char mark) {

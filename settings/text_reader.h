@@ -93,6 +93,11 @@ class TextReader {
     }
     return ReadLineViewSlowly(scratch, max, mark, cut, droppable);
   }
+  // Passes over the lines from the current one on that hold neither `a` nor
+  // `b`, as far as they stand whole in the read buffer, ending in a line feed
+  // before the next carriage return or `mark`; returns how many. The line it
+  // stops at is left to be read as usual.
+  size_t SkipLinesWithout(char a, char b, char mark);
 
  private:
   // A file's state at its start.
@@ -146,6 +151,9 @@ class TextReader {
   ContentDigest* digest_ = nullptr;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
+  // The two bytes whose lines SkipLinesWithout does not pass over.
+  NextByte next_a_{'\0'};
+  NextByte next_b_{'\0'};
   // The nearer of the next carriage return and the next `rare_mark_` in the
   // buffer (end_ when there is neither), found by the last line read slowly;
   // 0 when unknown.

@@ -49,15 +49,18 @@ struct DocumentSyntax {
 
 // Between stubs: command lines open stubs, everything else is passed over
 // unless it looks like a broken command line. Prose is passed over as it is
-// read, without a line record. Until a command line is met, every line is
-// also shown to the guess of another syntax.
+// read, without a line record, and lines without a bracket's character in
+// them many at a time. Until a command line is met, every line is also shown
+// to the guess of another syntax, one at a time.
 void ScanSource(STUB_LIST& list, const SETTINGS& settings, SyntaxGuess& guess,
                 DocumentSyntax& found) {
   LINE_RECORD line{};
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   const PlainTest plain(settings);
   SOURCE_LINE source;  // FT_READ_LN sets every field
-  while (!FT_END_OF_SOURCE()) {
+  for (;;) {
+    if (found.command_seen) plain.PassOverPlainLines();
+    if (FT_END_OF_SOURCE()) break;
     FT_READ_LN(source);
     if (!found.command_seen && guess.Look(source.kept.substr(0, source.length)) &&
         found.first_guessed == 0) {

@@ -51,6 +51,37 @@ TEST_F(SourceScannerTest, LinesBetweenStubs) {
   EXPECT_EQ(Diagnostics(), expected);
 }
 
+// Prose after the first command line is passed over many lines at a time:
+// the lines after it keep their numbers, whatever the prose held (a blank
+// line, a cut line, a carriage return), and broken command lines in it are
+// still found.
+TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
+  dir_.Write("doc.txt",
+             "(*** A ***)\n"
+             "x\n"
+             "(*** ENDOF ***)\n"
+             "prose\n"
+             "\n" +
+                 std::string(200, 'y') +
+                 "\n"
+                 "prose\r\n"
+                 "(** an open comment\n"
+                 "prose\n"
+                 "x := 1; (** note **)\n"
+                 "(*** B ***)\n"
+                 "y\n"
+                 "(*** ENDOF ***)\n");
+  EXPECT_EQ(Scan({"doc.txt"}), "Scanning file: doc.txt\n");
+  EXPECT_EQ(DescribeStubs(list_),
+            "stub A cmd=1\n slot  cmd=- code=2\n slot ENDOF cmd=3 code=-\n"
+            "stub B cmd=11\n slot  cmd=- code=12\n slot ENDOF cmd=13 code=-\n");
+  const std::vector<PrintedDiagnostic> expected = {
+      {"Warning SCAN_LINE (3a)|", "line 8"},
+      {"Warning SCAN_LINE (3b)|", "line 10"},
+  };
+  EXPECT_EQ(Diagnostics(), expected);
+}
+
 TEST_F(SourceScannerTest, FilesInOrderAndAStubEndsWithItsFile) {
   dir_.Write("one.txt", "(*** A ***)\nx\n");
   dir_.Write("two.txt", "y\n(*** ENDOF ***)\n(*** B ***)\n(*** ENDOF ***)\n");

@@ -193,6 +193,16 @@ void FT_READ_LN(SOURCE_LINE& source) {
   g_table.cut_line_id = cut ? source.line_id : 0;
 }
 
+int32_t FT_SKIP_LINES_WITHOUT(char a, char b) {
+  if (!g_source.IsOpen()) return 0;
+  const auto lines = static_cast<int32_t>(g_source.SkipLinesWithout(a, b, kCtrlZ));
+  if (lines > 0) {
+    g_table.line_counter += lines;
+    g_table.cut_line_id = 0;  // the last line read is one passed over
+  }
+  return lines;
+}
+
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {
   // The kept characters, trailing blanks too, then blanks to the end (all
   // 132 are blanked first: a fixed-size fill is a few stores).
