@@ -23,12 +23,13 @@ namespace {
 size_t CountLineFeeds(const char* begin, const char* end) {
   size_t lines = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes a step, counted in byte lanes, which are summed before
-  // they could wrap.
+  // Sixteen bytes a step and four steps a turn, counted in byte lanes,
+  // which are summed before they could wrap.
   const __m128i lf = _mm_set1_epi8('\n');
   while (end - begin >= 16) {
     const auto steps = std::min<ptrdiff_t>((end - begin) / 16, 255);
     __m128i counts = _mm_setzero_si128();
+#pragma GCC unroll 4
     for (ptrdiff_t i = 0; i < steps; ++i, begin += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
       counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, lf));

@@ -178,6 +178,7 @@ TEST(TextReaderTest, SkipLinesWithoutStopsAtTheFirstLineThatMustBeRead) {
     std::string next;  // the line read afterwards
   } rows[] = {
       {prose + "x(y\nafter\n", 3, "x(y"},
+      {std::string(5000, '\n') + "x(y\n", 5000, "x(y"},  // a line feed in every byte counted
       {prose + "xy)\nafter\n", 3, "xy)"},
       {"(first\nafter\n", 0, "(first"},
       {prose + "cr\r\nafter\n", 3, "cr"},
