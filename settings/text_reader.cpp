@@ -127,7 +127,7 @@ bool TextReader::Fill() {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
       if (digest_ != nullptr) digest_->Add(std::string_view(buffer_.get(), end_));
-      next_cr_.at = next_mark_.at = next_a_.at = next_b_.at = kUnknown;
+      next_cr_.at = next_lf_.at = next_mark_.at = next_a_.at = next_b_.at = kUnknown;
       rare_ = 0;
       return true;
     }
@@ -173,7 +173,7 @@ void TextReader::SkipLine() {
   }
 }
 
-size_t TextReader::NextInBuffer(NextByte& next) {
+inline size_t TextReader::NextInBuffer(NextByte& next) {
   if (next.at == kUnknown || next.at < pos_) {
     const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
     next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
@@ -192,17 +192,35 @@ size_t TextReader::LineStop(char mark) {
 
 size_t TextReader::SkipLinesWithout(char a, char b, char mark) {
   if (pos_ >= end_) return 0;
+  // Each search below is reused until the reading passes its result. None
+  // when the current line ends in a carriage return on its own.
+  const size_t lf = NextInBuffer(next_lf_);
+  const size_t first_cr = NextInBuffer(next_cr_);
+  if (first_cr < lf && first_cr + 1 != lf) return 0;
   if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
   if (next_a_.byte != a) next_a_ = NextByte{a, kUnknown};
   if (next_b_.byte != b) next_b_ = NextByte{b, kUnknown};
-  // The lines passed over end before the first of the four bytes ahead; each
-  // search is reused until the reading passes its result.
-  const size_t stop = std::min({NextInBuffer(next_cr_), NextInBuffer(next_mark_),
-                                NextInBuffer(next_a_), NextInBuffer(next_b_)});
+  // The lines passed over end in a line feed before the first of three bytes.
+  const size_t stop =
+      std::min({NextInBuffer(next_mark_), NextInBuffer(next_a_), NextInBuffer(next_b_)});
+  if (lf >= stop) return 0;
   const char* begin = buffer_.get() + pos_;
-  const void* last = memrchr(begin, '\n', stop - pos_);
-  if (last == nullptr) return 0;
-  const char* after = static_cast<const char*>(last) + 1;
+  const auto after_last_line_feed = [begin](const char* before) {
+    const void* last = memrchr(begin, '\n', static_cast<size_t>(before - begin));
+    return last != nullptr ? static_cast<const char*>(last) + 1 : begin;
+  };
+  const char* after = after_last_line_feed(buffer_.get() + stop);
+  // A carriage return before a line feed ends its line with it. One on its
+  // own ends a line too, which a count of line feeds would miss: the lines
+  // passed over end before the first such one.
+  for (const char* cr = buffer_.get() + first_cr; cr < after;) {
+    if (cr[1] != '\n') {
+      after = after_last_line_feed(cr);
+      break;
+    }
+    const void* next = std::memchr(cr + 2, '\r', static_cast<size_t>(after - (cr + 2)));
+    cr = next != nullptr ? static_cast<const char*>(next) : after;
+  }
   const size_t lines = CountLineFeeds(begin, after);
   pos_ = static_cast<size_t>(after - buffer_.get());
   return lines;

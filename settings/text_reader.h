@@ -95,8 +95,9 @@ class TextReader {
   }
   // Passes over the lines from the current one on that hold neither `a` nor
   // `b`, as far as they stand whole in the read buffer, ending in a line feed
-  // before the next carriage return or `mark`; returns how many. The line it
-  // stops at is left to be read as usual.
+  // (after a carriage return or not) before the next `mark` and the next
+  // carriage return on its own; returns how many. The line it stops at is
+  // left to be read as usual.
   size_t SkipLinesWithout(char a, char b, char mark);
 
  private:
@@ -151,9 +152,11 @@ class TextReader {
   ContentDigest* digest_ = nullptr;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
-  // The two bytes whose lines SkipLinesWithout does not pass over.
+  // The two bytes whose lines SkipLinesWithout does not pass over, and the
+  // next line feed, without which it passes over nothing.
   NextByte next_a_{'\0'};
   NextByte next_b_{'\0'};
+  NextByte next_lf_{'\n'};
   // The nearer of the next carriage return and the next `rare_mark_` in the
   // buffer (end_ when there is neither), found by the last line read slowly;
   // 0 when unknown.

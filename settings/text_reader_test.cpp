@@ -167,11 +167,13 @@ TEST(TextReaderTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
 }
 
 // Lines without either byte are passed over up to the first line that holds
-// one, a carriage return or the mark, or that the read buffer does not hold
-// with its line feed; that line is then read as usual.
+// one or the mark, that ends in a carriage return on its own, or that the
+// read buffer does not hold with its line feed; that line is then read as
+// usual. Lines that end in a carriage return and a line feed are passed over.
 TEST(TextReaderTest, SkipLinesWithoutStopsAtTheFirstLineThatMustBeRead) {
   const std::string prose = "some prose\n\n  more prose\n";
   const std::string far(65536 - prose.size() - 5, 'x');
+  const std::string far_cr(65535 - prose.size(), 'x');  // its CR ends the buffer
   const struct {
     std::string text;
     size_t skipped;
@@ -181,7 +183,11 @@ TEST(TextReaderTest, SkipLinesWithoutStopsAtTheFirstLineThatMustBeRead) {
       {std::string(5000, '\n') + "x(y\n", 5000, "x(y"},  // a line feed in every byte counted
       {prose + "xy)\nafter\n", 3, "xy)"},
       {"(first\nafter\n", 0, "(first"},
-      {prose + "cr\r\nafter\n", 3, "cr"},
+      {prose + "cr lf\r\nnext\r\nx(y\r\n", 5, "x(y"},
+      {prose + "lone\rafter\n", 3, "lone"},
+      {"lone\rafter\n", 0, "lone"},
+      {prose + "cr lf\r\nlone\rafter\nx(\n", 4, "lone"},
+      {prose + far_cr + "\r\nnext\n", 3, far_cr},
       {prose + "mark\x1a\nafter\n", 3, "mark"},
       {prose + "no line feed", 3, "no line feed"},
       {prose + far + "\nacross the buffer's end\n", 4, "across the buffer's end"},

@@ -53,8 +53,8 @@ TEST_F(SourceScannerTest, LinesBetweenStubs) {
 
 // Prose after the first command line is passed over many lines at a time:
 // the lines after it keep their numbers, whatever the prose held (a blank
-// line, a cut line, a carriage return), and broken command lines in it are
-// still found.
+// line, a cut line, line ends with carriage returns), and broken command
+// lines in it are still found.
 TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
   dir_.Write("doc.txt",
              "(*** A ***)\n"
@@ -65,6 +65,8 @@ TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
                  std::string(200, 'y') +
                  "\n"
                  "prose\r\n"
+                 "lone\r"
+                 "more prose\n"
                  "(** an open comment\n"
                  "prose\n"
                  "x := 1; (** note **)\n"
@@ -74,10 +76,10 @@ TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
   EXPECT_EQ(Scan({"doc.txt"}), "Scanning file: doc.txt\n");
   EXPECT_EQ(DescribeStubs(list_),
             "stub A cmd=1\n slot  cmd=- code=2\n slot ENDOF cmd=3 code=-\n"
-            "stub B cmd=11\n slot  cmd=- code=12\n slot ENDOF cmd=13 code=-\n");
+            "stub B cmd=13\n slot  cmd=- code=14\n slot ENDOF cmd=15 code=-\n");
   const std::vector<PrintedDiagnostic> expected = {
-      {"Warning SCAN_LINE (3a)|", "line 8"},
-      {"Warning SCAN_LINE (3b)|", "line 10"},
+      {"Warning SCAN_LINE (3a)|", "line 10"},
+      {"Warning SCAN_LINE (3b)|", "line 12"},
   };
   EXPECT_EQ(Diagnostics(), expected);
 }
