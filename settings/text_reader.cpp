@@ -173,7 +173,7 @@ void TextReader::SkipLine() {
   }
 }
 
-inline size_t TextReader::NextInBuffer(NextByte& next) {
+[[gnu::always_inline]] inline size_t TextReader::NextInBuffer(NextByte& next) {
   if (next.at == kUnknown || next.at < pos_) {
     const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
     next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
@@ -197,12 +197,14 @@ size_t TextReader::SkipLinesWithout(char a, char b, char mark) {
   const size_t lf = NextInBuffer(next_lf_);
   const size_t first_cr = NextInBuffer(next_cr_);
   if (first_cr < lf && first_cr + 1 != lf) return 0;
-  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  // The lines passed over end in a line feed before the first of three
+  // bytes; mostly, when there is one in the current line, it is `a`.
   if (next_a_.byte != a) next_a_ = NextByte{a, kUnknown};
+  const size_t a_at = NextInBuffer(next_a_);
+  if (a_at < lf) return 0;
   if (next_b_.byte != b) next_b_ = NextByte{b, kUnknown};
-  // The lines passed over end in a line feed before the first of three bytes.
-  const size_t stop =
-      std::min({NextInBuffer(next_mark_), NextInBuffer(next_a_), NextInBuffer(next_b_)});
+  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  const size_t stop = std::min({a_at, NextInBuffer(next_b_), NextInBuffer(next_mark_)});
   if (lf >= stop) return 0;
   const char* begin = buffer_.get() + pos_;
   const auto after_last_line_feed = [begin](const char* before) {

@@ -92,10 +92,8 @@ class PlainTest {
   // Passes over the source lines ahead that hold neither the character that
   // would open the left bracket nor the one that would close the right one:
   // surely plain, also when cut (such a cut line opens no command line and is
-  // plain without a warning). None without both brackets.
-  void PassOverPlainLines() const {
-    if (both_) FT_SKIP_LINES_WITHOUT(left_, right_);
-  }
+  // plain without a warning); returns how many. None without both brackets.
+  int32_t PassOverPlainLines() const { return both_ ? FT_SKIP_LINES_WITHOUT(left_, right_) : 0; }
 
  private:
   int shortest_;

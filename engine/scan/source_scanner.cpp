@@ -58,8 +58,15 @@ void ScanSource(STUB_LIST& list, const SETTINGS& settings, SyntaxGuess& guess,
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   const PlainTest plain(settings);
   SOURCE_LINE source;  // FT_READ_LN sets every field
+  // After a try that passed over nothing (the next line holds a bracket's
+  // character, as prose in parentheses does), a few lines are read one at a
+  // time before the next try.
+  constexpr int kLinesBetweenTries = 8;
+  int lines_until_try = 0;
   for (;;) {
-    if (found.command_seen) plain.PassOverPlainLines();
+    if (found.command_seen && --lines_until_try < 0 && plain.PassOverPlainLines() == 0) {
+      lines_until_try = kLinesBetweenTries;
+    }
     if (FT_END_OF_SOURCE()) break;
     FT_READ_LN(source);
     if (!found.command_seen && guess.Look(source.kept.substr(0, source.length)) &&

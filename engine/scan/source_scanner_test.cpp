@@ -51,10 +51,11 @@ TEST_F(SourceScannerTest, LinesBetweenStubs) {
   EXPECT_EQ(Diagnostics(), expected);
 }
 
-// Prose after the first command line is passed over many lines at a time:
+// Prose after the first command line is passed over many lines at a time,
+// and read a line at a time for a while after a try that passed over nothing:
 // the lines after it keep their numbers, whatever the prose held (a blank
-// line, a cut line, line ends with carriage returns), and broken command
-// lines in it are still found.
+// line, a cut line, line ends with carriage returns, parentheses), and broken
+// command lines in it are still found.
 TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
   dir_.Write("doc.txt",
              "(*** A ***)\n"
@@ -67,6 +68,8 @@ TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
                  "prose\r\n"
                  "lone\r"
                  "more prose\n"
+                 "a remark (in parentheses)\n"
+                 "(** another open comment\n"
                  "(** an open comment\n"
                  "prose\n"
                  "x := 1; (** note **)\n"
@@ -76,10 +79,11 @@ TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
   EXPECT_EQ(Scan({"doc.txt"}), "Scanning file: doc.txt\n");
   EXPECT_EQ(DescribeStubs(list_),
             "stub A cmd=1\n slot  cmd=- code=2\n slot ENDOF cmd=3 code=-\n"
-            "stub B cmd=13\n slot  cmd=- code=14\n slot ENDOF cmd=15 code=-\n");
+            "stub B cmd=15\n slot  cmd=- code=16\n slot ENDOF cmd=17 code=-\n");
   const std::vector<PrintedDiagnostic> expected = {
-      {"Warning SCAN_LINE (3a)|", "line 10"},
-      {"Warning SCAN_LINE (3b)|", "line 12"},
+      {"Warning SCAN_LINE (3a)|", "line 11"},
+      {"Warning SCAN_LINE (3a)|", "line 12"},
+      {"Warning SCAN_LINE (3b)|", "line 14"},
   };
   EXPECT_EQ(Diagnostics(), expected);
 }
