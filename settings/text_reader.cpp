@@ -173,14 +173,6 @@ void TextReader::SkipLine() {
   }
 }
 
-[[gnu::always_inline]] inline size_t TextReader::NextInBuffer(NextByte& next) {
-  if (next.at == kUnknown || next.at < pos_) {
-    const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
-    next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
-  }
-  return next.at;
-}
-
 size_t TextReader::LineStop(char mark) {
   if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
   // Carriage returns and marks are rare: their searches are mostly reused.

@@ -123,7 +123,14 @@ class TextReader {
   // Backs as much of the buffer with memory at once as a file of
   // `file_size` bytes fills.
   void BackBuffer(off_t file_size);
-  size_t NextInBuffer(NextByte& next);
+  // Inline: the searches for the lines passed over ask it several times a line.
+  [[gnu::always_inline]] size_t NextInBuffer(NextByte& next) {
+    if (next.at == kUnknown || next.at < pos_) {
+      const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
+      next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
+    }
+    return next.at;
+  }
   // Where the current line's text stops in the buffer: at its line end, at
   // `mark`, or at end_ when it goes on past the buffered bytes.
   size_t LineStop(char mark);
