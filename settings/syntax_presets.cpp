@@ -54,10 +54,19 @@ bool IsCommandLineOf(const SyntaxPreset& preset, std::string_view line) {
          inner.substr(2, inner.size() - 4).find_first_not_of(c) != std::string_view::npos;
 }
 
+// The brackets of a preset's settings: its comment's, with the command
+// character inside.
+TEXT_LINE LeftBracketOf(const SyntaxPreset& preset) {
+  return MakeTextLine(std::string(preset.left) + preset.command);
+}
+TEXT_LINE RightBracketOf(const SyntaxPreset& preset) {
+  return MakeTextLine(preset.command + std::string(preset.right));
+}
+
+// Compared field by field: whole settings are far larger than the fields.
 bool SameSyntax(const SyntaxPreset& preset, const SETTINGS& s) {
-  const SETTINGS p = SettingsWithSyntax(preset);
-  return p.LEFT_COMMENT == s.LEFT_COMMENT && p.RIGHT_COMMENT == s.RIGHT_COMMENT &&
-         p.COMMAND_CHAR == s.COMMAND_CHAR;
+  return LeftBracketOf(preset) == s.LEFT_COMMENT && RightBracketOf(preset) == s.RIGHT_COMMENT &&
+         preset.command == s.COMMAND_CHAR;
 }
 
 std::string_view TrimBlanks(std::string_view line) {
@@ -132,8 +141,8 @@ const SyntaxPreset* GuessSyntaxPreset(std::string_view text) {
 SETTINGS SettingsWithSyntax(const SyntaxPreset& preset) {
   SETTINGS s = DefaultSettings();
   s.COMMAND_CHAR = preset.command;
-  s.LEFT_COMMENT = MakeTextLine(std::string(preset.left) + preset.command);
-  s.RIGHT_COMMENT = MakeTextLine(preset.command + std::string(preset.right));
+  s.LEFT_COMMENT = LeftBracketOf(preset);
+  s.RIGHT_COMMENT = RightBracketOf(preset);
   s.END_STRING = MakeTextLine(preset.end);
   s.OPTION_MARKER = preset.marker;
   return s;

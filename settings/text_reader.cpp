@@ -9,10 +9,39 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/file_io.h"
 #include "platform/memory.h"
 
 namespace nork {
+namespace {
+
+// The line feeds in begin..end.
+size_t CountLineFeeds(const char* begin, const char* end) {
+  size_t lines = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes a step and four steps a turn, counted in byte lanes,
+  // which are summed before they could wrap.
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - begin >= 16) {
+    const auto steps = std::min<ptrdiff_t>((end - begin) / 16, 255);
+    __m128i counts = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (ptrdiff_t i = 0; i < steps; ++i, begin += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(bytes, lf));
+    }
+    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+    lines += static_cast<size_t>(_mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4));
+  }
+#endif
+  return lines + static_cast<size_t>(std::count(begin, end, '\n'));
+}
+
+}  // namespace
 
 TextReader::TextReader() = default;
 
@@ -98,7 +127,7 @@ bool TextReader::Fill() {
       pos_ = 0;
       end_ = static_cast<size_t>(n);
       if (digest_ != nullptr) digest_->Add(std::string_view(buffer_.get(), end_));
-      next_cr_.at = next_mark_.at = kUnknown;
+      next_cr_.at = next_lf_.at = next_mark_.at = next_a_.at = next_b_.at = kUnknown;
       rare_ = 0;
       return true;
     }
@@ -144,14 +173,6 @@ void TextReader::SkipLine() {
   }
 }
 
-size_t TextReader::NextInBuffer(NextByte& next) {
-  if (next.at == kUnknown || next.at < pos_) {
-    const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
-    next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
-  }
-  return next.at;
-}
-
 size_t TextReader::LineStop(char mark) {
   if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
   // Carriage returns and marks are rare: their searches are mostly reused.
@@ -159,6 +180,44 @@ size_t TextReader::LineStop(char mark) {
   const size_t rare = std::min(NextInBuffer(next_cr_), NextInBuffer(next_mark_));
   const void* lf = std::memchr(buffer_.get() + pos_, '\n', rare - pos_);
   return lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - buffer_.get()) : rare;
+}
+
+size_t TextReader::SkipLinesWithout(char a, char b, char mark) {
+  if (pos_ >= end_) return 0;
+  // Each search below is reused until the reading passes its result. None
+  // when the current line ends in a carriage return on its own.
+  const size_t lf = NextInBuffer(next_lf_);
+  const size_t first_cr = NextInBuffer(next_cr_);
+  if (first_cr < lf && first_cr + 1 != lf) return 0;
+  // The lines passed over end in a line feed before the first of three
+  // bytes; mostly, when there is one in the current line, it is `a`.
+  if (next_a_.byte != a) next_a_ = NextByte{a, kUnknown};
+  const size_t a_at = NextInBuffer(next_a_);
+  if (a_at < lf) return 0;
+  if (next_b_.byte != b) next_b_ = NextByte{b, kUnknown};
+  if (next_mark_.byte != mark) next_mark_ = NextByte{mark, kUnknown};
+  const size_t stop = std::min({a_at, NextInBuffer(next_b_), NextInBuffer(next_mark_)});
+  if (lf >= stop) return 0;
+  const char* begin = buffer_.get() + pos_;
+  const auto after_last_line_feed = [begin](const char* before) {
+    const void* last = memrchr(begin, '\n', static_cast<size_t>(before - begin));
+    return last != nullptr ? static_cast<const char*>(last) + 1 : begin;
+  };
+  const char* after = after_last_line_feed(buffer_.get() + stop);
+  // A carriage return before a line feed ends its line with it. One on its
+  // own ends a line too, which a count of line feeds would miss: the lines
+  // passed over end before the first such one.
+  for (const char* cr = buffer_.get() + first_cr; cr < after;) {
+    if (cr[1] != '\n') {
+      after = after_last_line_feed(cr);
+      break;
+    }
+    const void* next = std::memchr(cr + 2, '\r', static_cast<size_t>(after - (cr + 2)));
+    cr = next != nullptr ? static_cast<const char*>(next) : after;
+  }
+  const size_t lines = CountLineFeeds(begin, after);
+  pos_ = static_cast<size_t>(after - buffer_.get());
+  return lines;
 }
 
 size_t TextReader::ReadLinePartUntil(char* out, size_t max, char mark) {

@@ -93,6 +93,12 @@ class TextReader {
     }
     return ReadLineViewSlowly(scratch, max, mark, cut, droppable);
   }
+  // Passes over the lines from the current one on that hold neither `a` nor
+  // `b`, as far as they stand whole in the read buffer, ending in a line feed
+  // (after a carriage return or not) before the next `mark` and the next
+  // carriage return on its own; returns how many. The line it stops at is
+  // left to be read as usual.
+  size_t SkipLinesWithout(char a, char b, char mark);
 
  private:
   // A file's state at its start.
@@ -117,7 +123,14 @@ class TextReader {
   // Backs as much of the buffer with memory at once as a file of
   // `file_size` bytes fills.
   void BackBuffer(off_t file_size);
-  size_t NextInBuffer(NextByte& next);
+  // Inline: the searches for the lines passed over ask it several times a line.
+  [[gnu::always_inline]] size_t NextInBuffer(NextByte& next) {
+    if (next.at == kUnknown || next.at < pos_) {
+      const void* found = std::memchr(buffer_.get() + pos_, next.byte, end_ - pos_);
+      next.at = found ? static_cast<size_t>(static_cast<const char*>(found) - buffer_.get()) : end_;
+    }
+    return next.at;
+  }
   // Where the current line's text stops in the buffer: at its line end, at
   // `mark`, or at end_ when it goes on past the buffered bytes.
   size_t LineStop(char mark);
@@ -146,6 +159,11 @@ class TextReader {
   ContentDigest* digest_ = nullptr;
   NextByte next_cr_{'\r'};
   NextByte next_mark_{'\0'};
+  // The two bytes whose lines SkipLinesWithout does not pass over, and the
+  // next line feed, without which it passes over nothing.
+  NextByte next_a_{'\0'};
+  NextByte next_b_{'\0'};
+  NextByte next_lf_{'\n'};
   // The nearer of the next carriage return and the next `rare_mark_` in the
   // buffer (end_ when there is neither), found by the last line read slowly;
   // 0 when unknown.

@@ -166,6 +166,47 @@ TEST(TextReaderTest, OnlyBytesOutsideTheDroppableSetMakeACut) {
   }
 }
 
+// Lines without either byte are passed over up to the first line that holds
+// one or the mark, that ends in a carriage return on its own, or that the
+// read buffer does not hold with its line feed; that line is then read as
+// usual. Lines that end in a carriage return and a line feed are passed over.
+TEST(TextReaderTest, SkipLinesWithoutStopsAtTheFirstLineThatMustBeRead) {
+  const std::string prose = "some prose\n\n  more prose\n";
+  const std::string far(65536 - prose.size() - 5, 'x');
+  const std::string far_cr(65535 - prose.size(), 'x');  // its CR ends the buffer
+  const struct {
+    std::string text;
+    size_t skipped;
+    std::string next;  // the line read afterwards
+  } rows[] = {
+      {prose + "x(y\nafter\n", 3, "x(y"},
+      {std::string(5000, '\n') + "x(y\n", 5000, "x(y"},  // a line feed in every byte counted
+      {prose + "xy)\nafter\n", 3, "xy)"},
+      {"(first\nafter\n", 0, "(first"},
+      {prose + "cr lf\r\nnext\r\nx(y\r\n", 5, "x(y"},
+      {prose + "lone\rafter\n", 3, "lone"},
+      {"lone\rafter\n", 0, "lone"},
+      {prose + "cr lf\r\nlone\rafter\nx(\n", 4, "lone"},
+      {prose + far_cr + "\r\nnext\n", 3, far_cr},
+      {prose + "mark\x1a\nafter\n", 3, "mark"},
+      {prose + "no line feed", 3, "no line feed"},
+      {prose + far + "\nacross the buffer's end\n", 4, "across the buffer's end"},
+      {prose + far + "xxxxx\n", 3, far + "xxxxx"},
+      {"", 0, ""},
+  };
+  for (const auto& row : rows) {
+    TempDir dir;
+    dir.Write("a.txt", row.text);
+    TextReader f;
+    ASSERT_EQ(f.OpenRead(dir / "a.txt"), 0);
+    f.Peek();  // fills the buffer, as a reader asking for the end does
+    EXPECT_EQ(f.SkipLinesWithout('(', ')', 0x1a), row.skipped) << row.text.substr(0, 40);
+    std::string line(70000, '\0');
+    line.resize(f.ReadLineUntil(line.data(), line.size(), 0x1a));
+    EXPECT_EQ(line, row.next) << row.text.substr(0, 40);
+  }
+}
+
 TEST(TextReaderTest, OpenFailuresGiveTheSystemCode) {
   TempDir dir;
   TextReader f;

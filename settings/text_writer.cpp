@@ -122,15 +122,7 @@ bool TextWriter::Write(std::string_view bytes) {
   return !Failed();
 }
 
-bool TextWriter::WriteLine(size_t indent, std::string_view text) {
-  if (IsOpen() && kBufferSize - pos_ > indent + text.size()) {
-    char* at = buffer_.get() + pos_;
-    std::memset(at, ' ', indent);
-    std::memcpy(at + indent, text.data(), text.size());
-    at[indent + text.size()] = '\n';
-    pos_ += indent + text.size() + 1;
-    return !Failed();
-  }
+bool TextWriter::WriteLineInPieces(size_t indent, std::string_view text) {
   bool good = true;
   static const std::string kBlanks(64, ' ');
   for (size_t left = indent; left > 0;) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -58,8 +59,19 @@ class TextWriter {
 
   // Each returns false when this or any earlier write failed.
   bool Write(std::string_view bytes);
-  // Writes `indent` blanks, `text` and a line feed.
-  bool WriteLine(size_t indent, std::string_view text);
+  // Writes `indent` blanks, `text` and a line feed. Most lines fit in the
+  // buffer: they are put there inline.
+  bool WriteLine(size_t indent, std::string_view text) {
+    if (IsOpen() && kBufferSize - pos_ > indent + text.size()) {
+      char* at = buffer_.get() + pos_;
+      std::memset(at, ' ', indent);
+      std::memcpy(at + indent, text.data(), text.size());
+      at[indent + text.size()] = '\n';
+      pos_ += indent + text.size() + 1;
+      return !Failed();
+    }
+    return WriteLineInPieces(indent, text);
+  }
   bool Put(char c) { return Write(std::string_view(&c, 1)); }
   bool Flush();
   // Writes `bytes` to the file at once, past the buffer and the gate: for a
@@ -78,6 +90,8 @@ class TextWriter {
   void Restart(const std::string& name);
   // Hands bytes on, in order: to the digest, the gate, then the file.
   bool PassOn(std::string_view bytes);
+  // WriteLine for a line that does not fit in the buffer, or a closed file.
+  [[gnu::noinline]] bool WriteLineInPieces(size_t indent, std::string_view text);
 
   int fd_ = -1;
   std::string name_;

@@ -32,7 +32,9 @@ struct DiagnosticsState {
   bool no_diagnostics = false;
 };
 
-DiagnosticsState g_diag;
+// Constant-initialised, so that the start of the program writes none of the
+// records: a run without diagnostics never touches their memory.
+constinit DiagnosticsState g_diag{};
 
 std::string_view TagText(const LocationTag& tag) {
   return {tag.data(), tag.size()};

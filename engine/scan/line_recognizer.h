@@ -89,6 +89,11 @@ class PlainTest {
   bool SurelyPlain(const char* text, int16_t length) const {
     return length <= shortest_ || (both_ && text[0] != left_ && text[length - 1] != right_);
   }
+  // Passes over the source lines ahead that hold neither the character that
+  // would open the left bracket nor the one that would close the right one:
+  // surely plain, also when cut (such a cut line opens no command line and is
+  // plain without a warning); returns how many. None without both brackets.
+  int32_t PassOverPlainLines() const { return both_ ? FT_SKIP_LINES_WITHOUT(left_, right_) : 0; }
 
  private:
   int shortest_;

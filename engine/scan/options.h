@@ -21,6 +21,13 @@ struct OPTIONS {
   SP_STRING COMMENT_VALUE;  // upper case, begins with ON or OFF
 };
 
-OPTIONS DefaultOptions();
+// Inline and constant, so that a new record's options cost a few stores.
+constexpr OPTIONS DefaultOptions() {
+  OPTIONS options{};
+  options.INDENT_VALUE = kEmptyString;
+  options.FILE_NAME = kEmptyString;
+  options.COMMENT_VALUE = kEmptyString;
+  return options;
+}
 
 }  // namespace nork

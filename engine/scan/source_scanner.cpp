@@ -49,15 +49,25 @@ struct DocumentSyntax {
 
 // Between stubs: command lines open stubs, everything else is passed over
 // unless it looks like a broken command line. Prose is passed over as it is
-// read, without a line record. Until a command line is met, every line is
-// also shown to the guess of another syntax.
+// read, without a line record, and lines without a bracket's character in
+// them many at a time. Until a command line is met, every line is also shown
+// to the guess of another syntax, one at a time.
 void ScanSource(STUB_LIST& list, const SETTINGS& settings, SyntaxGuess& guess,
                 DocumentSyntax& found) {
   LINE_RECORD line{};
   SCAN_RESULT result{kEmptyString, PLAIN_LINE, false};
   const PlainTest plain(settings);
   SOURCE_LINE source;  // FT_READ_LN sets every field
-  while (!FT_END_OF_SOURCE()) {
+  // After a try that passed over nothing (the next line holds a bracket's
+  // character, as prose in parentheses does), a few lines are read one at a
+  // time before the next try.
+  constexpr int kLinesBetweenTries = 8;
+  int lines_until_try = 0;
+  for (;;) {
+    if (found.command_seen && --lines_until_try < 0 && plain.PassOverPlainLines() == 0) {
+      lines_until_try = kLinesBetweenTries;
+    }
+    if (FT_END_OF_SOURCE()) break;
     FT_READ_LN(source);
     if (!found.command_seen && guess.Look(source.kept.substr(0, source.length)) &&
         found.first_guessed == 0) {

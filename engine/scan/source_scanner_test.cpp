@@ -51,6 +51,43 @@ TEST_F(SourceScannerTest, LinesBetweenStubs) {
   EXPECT_EQ(Diagnostics(), expected);
 }
 
+// Prose after the first command line is passed over many lines at a time,
+// and read a line at a time for a while after a try that passed over nothing:
+// the lines after it keep their numbers, whatever the prose held (a blank
+// line, a cut line, line ends with carriage returns, parentheses), and broken
+// command lines in it are still found.
+TEST_F(SourceScannerTest, LinesPassedOverKeepTheirNumbers) {
+  dir_.Write("doc.txt",
+             "(*** A ***)\n"
+             "x\n"
+             "(*** ENDOF ***)\n"
+             "prose\n"
+             "\n" +
+                 std::string(200, 'y') +
+                 "\n"
+                 "prose\r\n"
+                 "lone\r"
+                 "more prose\n"
+                 "a remark (in parentheses)\n"
+                 "(** another open comment\n"
+                 "(** an open comment\n"
+                 "prose\n"
+                 "x := 1; (** note **)\n"
+                 "(*** B ***)\n"
+                 "y\n"
+                 "(*** ENDOF ***)\n");
+  EXPECT_EQ(Scan({"doc.txt"}), "Scanning file: doc.txt\n");
+  EXPECT_EQ(DescribeStubs(list_),
+            "stub A cmd=1\n slot  cmd=- code=2\n slot ENDOF cmd=3 code=-\n"
+            "stub B cmd=15\n slot  cmd=- code=16\n slot ENDOF cmd=17 code=-\n");
+  const std::vector<PrintedDiagnostic> expected = {
+      {"Warning SCAN_LINE (3a)|", "line 11"},
+      {"Warning SCAN_LINE (3a)|", "line 12"},
+      {"Warning SCAN_LINE (3b)|", "line 14"},
+  };
+  EXPECT_EQ(Diagnostics(), expected);
+}
+
 TEST_F(SourceScannerTest, FilesInOrderAndAStubEndsWithItsFile) {
   dir_.Write("one.txt", "(*** A ***)\nx\n");
   dir_.Write("two.txt", "y\n(*** ENDOF ***)\n(*** B ***)\n(*** ENDOF ***)\n");

@@ -60,22 +60,16 @@ RecordTable<SLOT> g_slots;
 
 }  // namespace
 
-OPTIONS DefaultOptions() {
-  OPTIONS options{};
-  options.INDENT_VALUE = kEmptyString;
-  options.FILE_NAME = kEmptyString;
-  options.COMMENT_VALUE = kEmptyString;
-  return options;
-}
-
 STUB* NewStub() {
-  return g_stubs.Add(
-      STUB{kEmptyString, kEmptySegment, DefaultOptions(), nullptr, nullptr, nullptr, 0});
+  static constexpr STUB kNew{
+      kEmptyString, kEmptySegment, DefaultOptions(), nullptr, nullptr, nullptr, 0};
+  return g_stubs.Add(kNew);
 }
 
 SLOT* NewSlot() {
-  return g_slots.Add(
-      SLOT{kEmptyString, kEmptySegment, DefaultOptions(), nullptr, kEmptySegment, nullptr});
+  static constexpr SLOT kNew{kEmptyString, kEmptySegment, DefaultOptions(),
+                             nullptr,      kEmptySegment, nullptr};
+  return g_slots.Add(kNew);
 }
 
 void ResetStubTables() {

@@ -36,7 +36,9 @@ struct Table {
   int32_t cut_line_id = 0;  // the last line read, when it was cut; else 0
 };
 
-Table g_table;
+// Constant-initialised, and only the entries registered are ever reset: the
+// memory of entries no run uses is never touched.
+constinit Table g_table{};
 ByteSet g_blank_chars{};
 TextReader g_source;
 ReplacingFile g_module;
@@ -106,7 +108,9 @@ const FILE_ENTRY& EntryOf(int32_t id, std::string_view prefix) {
 }  // namespace
 
 void FT_INIT() {
-  for (FILE_ENTRY& entry : g_table.entries) entry = FILE_ENTRY{MakeFileSpec(""), 0, 0, false, {}};
+  for (int k = 0; k < g_table.registered; ++k) {
+    g_table.entries[static_cast<size_t>(k)] = FILE_ENTRY{MakeFileSpec(""), 0, 0, false, {}};
+  }
   g_table.registered = 0;
   g_table.line_counter = 0;
   g_table.cut_line_id = 0;
@@ -191,6 +195,16 @@ void FT_READ_LN(SOURCE_LINE& source) {
   source.line_id = ++g_table.line_counter;
   source.cut = cut;
   g_table.cut_line_id = cut ? source.line_id : 0;
+}
+
+int32_t FT_SKIP_LINES_WITHOUT(char a, char b) {
+  if (!g_source.IsOpen()) return 0;
+  const auto lines = static_cast<int32_t>(g_source.SkipLinesWithout(a, b, kCtrlZ));
+  if (lines > 0) {
+    g_table.line_counter += lines;
+    g_table.cut_line_id = 0;  // the last line read is one passed over
+  }
+  return lines;
 }
 
 void FT_FILL_LN(const SOURCE_LINE& source, LINE_RECORD& line) {

@@ -69,6 +69,11 @@ struct SOURCE_LINE {
   std::string_view lead;  // the leading whitespace when it holds more than blanks
 };
 void FT_READ_LN(SOURCE_LINE& source);
+// Passes over lines ahead that hold neither `a` nor `b` anywhere, each
+// taking its line id as if read, and returns how many: as many as the reader
+// passes over at once, none when the next line has to be read (it holds one
+// of them, or a carriage return, or the read buffer ends in it).
+int32_t FT_SKIP_LINES_WITHOUT(char a, char b);
 // The bytes of leading blanks that a line's record does not keep (all but a
 // last character; tabs and other control characters are blanks too).
 size_t FT_LEADING_BLANKS(std::string_view line);
