@@ -33,7 +33,11 @@ int RunCheck(const std::vector<std::string>& args) {
     }
   }
   if (in.Failed()) return ToolUsageError(kCheckCommand, in.Error());
-  AnalysedRun run(settings_file, "nork check");
+  // The findings read command lines back from all over the store (spellings,
+  // places): the store stays in memory, where the file's cache of blocks
+  // would read most blocks more than once.
+  AnalysedRun run(settings_file, "nork check", DirectoryTurn::kWhileAlive, AnalysisFor::kViewing,
+                  StorePlace::kMemory);
   if (!run.ok()) {
     std::cerr << run.report();
     return 2;

@@ -282,7 +282,11 @@ int RunGraph(const std::vector<std::string>& args) {
   if (in.Failed()) return ToolUsageError(kGraphCommand, in.Error());
   std::string dot;
   {
-    AnalysedRun run(settings_file, "nork graph");
+    // Each stub's command line is read back twice, for its node and for its
+    // slots' labels, all across the store: the store stays in memory, where
+    // the file's cache of blocks would read every block twice or more.
+    AnalysedRun run(settings_file, "nork graph", DirectoryTurn::kWhileAlive, AnalysisFor::kViewing,
+                    StorePlace::kMemory);
     if (!run.ok()) {
       std::cerr << run.report();
       return 2;
