@@ -4,7 +4,8 @@
 #include "engine/generate/source_map.h"
 
 #include <algorithm>
-#include <deque>
+#include <cassert>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <utility>
@@ -25,10 +26,11 @@ struct Recorder {
   ModuleMap module;
   std::vector<int32_t> open;      // the expansions begun and not ended, innermost last
   std::vector<int32_t> line_ids;  // of the segment being recorded
-  // The spellings of the stubs met so far, in the order met, and for the
-  // record of each stub's command line (its own) 1 + the index of its
+  // The spellings of the stubs met so far, their texts in one book, and for
+  // the record of each stub's command line (its own) 1 + the index of its
   // spelling there, 0 while it has none: an int per record, not a name.
-  std::deque<MapName> spellings;
+  MapNameBook book;
+  std::vector<MapName> spellings;
   std::vector<int32_t> spelling_of;
   MapName document;              // the document of the run recorded last
   FT_FILE_LINES document_lines;  // and the ids of its lines
@@ -41,13 +43,18 @@ struct Recorder {
 Recorder g_recorder;
 
 const MapName& Spelling(const STUB& stub) {
-  std::deque<MapName>& spellings = g_recorder.spellings;
+  std::vector<MapName>& spellings = g_recorder.spellings;
   std::vector<int32_t>& spelling_of = g_recorder.spelling_of;
   const auto at = static_cast<size_t>(std::max<int32_t>(stub.command.first, 0));
-  if (at >= spelling_of.size()) spelling_of.resize(std::max(at + 1, 2 * spelling_of.size()));
+  if (at >= spelling_of.size()) {
+    // Room for every record stored so far at once: stubs are met in any order.
+    spelling_of.resize(std::max({at + 1, 2 * spelling_of.size(), size_t{1} + ST_RECORDS()}));
+  }
   int32_t& known = spelling_of[at];
   if (known == 0) {
-    spellings.emplace_back(NameSpelling(stub.command, stub.name, *g_recorder.settings));
+    Text132 room;
+    spellings.push_back(
+        g_recorder.book.Add(NameSpellingIn(stub.command, stub.name, *g_recorder.settings, room)));
     known = static_cast<int32_t>(spellings.size());
   }
   return spellings[static_cast<size_t>(known) - 1];
@@ -90,6 +97,32 @@ void AddModuleRecord(ModuleMap module) {
 }
 
 }  // namespace
+
+MapName::MapName(std::string_view text) {
+  if (text.empty()) return;
+  assert(text.size() <= UINT32_MAX);
+  const auto size = static_cast<uint32_t>(text.size());
+  std::shared_ptr<char[]> made = std::make_shared_for_overwrite<char[]>(sizeof size + size);
+  std::memcpy(made.get(), &size, sizeof size);
+  std::memcpy(made.get() + sizeof size, text.data(), size);
+  text_ = std::move(made);
+}
+
+MapName MapNameBook::Add(std::string_view text) {
+  constexpr size_t kHeader = sizeof(uint32_t);
+  // A long text goes on its own, so that a block is never mostly unused.
+  if (text.empty() || kHeader + text.size() > kBlockBytes / 8) return MapName(text);
+  if (block_ == nullptr || used_ + kHeader + text.size() > kBlockBytes) {
+    block_ = std::make_shared_for_overwrite<char[]>(kBlockBytes);
+    used_ = 0;
+  }
+  char* at = block_.get() + used_;
+  const auto size = static_cast<uint32_t>(text.size());
+  std::memcpy(at, &size, kHeader);
+  std::memcpy(at + kHeader, text.data(), size);
+  used_ += kHeader + size;
+  return MapName(std::shared_ptr<const char[]>(block_, at));
+}
 
 void SetMapRecording(bool on, const SETTINGS* settings) {
   g_recorder = Recorder{};

@@ -44,14 +44,21 @@ std::string ReducedName(std::string_view text) {
 }
 
 std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings) {
+  Text132 room;
+  return std::string(NameSpellingIn(command, name, settings, room));
+}
+
+std::string_view NameSpellingIn(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings,
+                                Text132& room) {
   const std::string_view reduced = SP_VIEW(name);
-  if (ST_EMPTY_SEG(command)) return std::string(reduced);
-  LINE_RECORD line{};
+  if (ST_EMPTY_SEG(command)) return reduced;
+  LINE_RECORD line;
   ST_READ_LN(command.first, line);
-  // One pass: runs of blanks become one, written into a buffer as long as a
+  // One pass: runs of blanks become one, written into room as long as a
   // line, while the name characters are compared with the name. A spelling
   // is made only when it reduces to the name.
-  char written[sizeof line.text];
+  static_assert(sizeof room >= sizeof line.text);
+  char* const written = room.data();
   size_t n = 0;
   size_t j = 0;  // name characters met
   for (const char c : SpelledPart(line, settings)) {
@@ -61,11 +68,11 @@ std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& set
     }
     written[n++] = c;
     if (!IsNameChar(c)) continue;
-    if (j == reduced.size() || UP_CASE(c) != reduced[j]) return std::string(reduced);
+    if (j == reduced.size() || UP_CASE(c) != reduced[j]) return reduced;
     ++j;
   }
-  if (j != reduced.size()) return std::string(reduced);
-  return std::string(written, n);
+  if (j != reduced.size()) return reduced;
+  return {written, n};
 }
 
 std::vector<NamePlace> NamePlaces(const std::vector<std::string_view>& lines,

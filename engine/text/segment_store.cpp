@@ -472,6 +472,10 @@ void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
   }
 }
 
+int32_t ST_RECORDS() {
+  return g_store.count;
+}
+
 void ST_READ_LN(int32_t record, LINE_RECORD& line) {
   ReadRecord(record, line);
 }
