@@ -94,6 +94,7 @@
 #include "engine/text/replacing_file.h"
 #include "engine/text/utf8_text.h"
 #include "platform/file_io.h"
+#include "settings/text_writer.h"
 
 namespace nork {
 namespace {
@@ -366,10 +367,12 @@ void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::s
 }
 
 // Where the map's text goes while it is made: without a hand-on, it all
-// stays in the text; with one, the text is handed on (and emptied) whenever
-// it holds a piece of kMapPiece bytes, so that a long map is never held whole.
+// stays in the text; with one, the text is handed on whenever it holds a
+// piece of kMapPiece bytes (the hand-on keeps what it does not take), so that
+// a long map is never held whole. A piece is the file writer's buffer, which
+// passes whole ones on uncopied.
 using MapHandOn = std::function<void(std::string&)>;
-constexpr size_t kMapPiece = 64 * 1024;
+constexpr size_t kMapPiece = TextWriter::kBufferSize;
 
 // A module's "runs" or "made": each item on a line of its own.
 template <typename T, typename F>
@@ -508,10 +511,12 @@ bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& 
   if (const int code = replacing.Open(file); code != 0) {
     result.error = code;
   } else {
-    // A failed write shows at the commit.
+    // A failed write shows at the commit. Whole pieces go; the rest of the
+    // text stays for the next.
     const MapHandOn hand_on = [&replacing](std::string& text) {
-      replacing.File().Write(text);
-      text.clear();
+      const size_t whole = text.size() - text.size() % kMapPiece;
+      replacing.File().Write(std::string_view(text).substr(0, whole));
+      text.erase(0, whole);
     };
     std::string text;
     text.reserve(std::min(ExpectedSize(map), kMapPiece + kMapPiece / 4));
