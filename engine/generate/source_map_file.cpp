@@ -261,8 +261,9 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 // The numbers of runs are mostly small: those below 100,000 are written
-// here, two digits at a time from the last.
-char* Digits(char* at, int64_t value) {
+// here, two digits at a time from the last, inside the item's own code (four
+// numbers an item).
+[[gnu::always_inline]] inline char* Digits(char* at, int64_t value) {
   if (value < 0 || value >= 100'000) return std::to_chars(at, at + 20, value).ptr;
   auto rest = static_cast<uint32_t>(value);
   const size_t count = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10'000 ? 4 : 5;
@@ -308,16 +309,35 @@ char* PutStub(char* at, const MapName& stub, RepeatedMember& repeated) {
   return at + 1;
 }
 
-// Room for `size` more bytes at the end of `out`; Cut keeps what was written.
-char* Room(std::string& out, size_t size) {
-  const size_t used = out.size();
-  out.resize(used + size);
-  return out.data() + used;
-}
+// Room for an item of at most `size` bytes, then appended to `out`: on the
+// stack while it is short (most are), so that the text is appended once
+// rather than grown (and filled) by the room and cut back.
+class ItemRoom {
+ public:
+  ItemRoom(std::string& out, size_t size) : out_(out) {
+    if (size > sizeof local_) {
+      const size_t used = out.size();
+      out.resize(used + size);
+      at_ = out.data() + used;
+    }
+  }
+  ItemRoom(const ItemRoom&) = delete;
+  ItemRoom& operator=(const ItemRoom&) = delete;
+  char* begin() { return at_; }
+  // Keeps what was written up to `end`.
+  void Keep(const char* end) {
+    if (at_ == local_) {
+      out_.append(local_, static_cast<size_t>(end - local_));
+    } else {
+      out_.resize(static_cast<size_t>(end - out_.data()));
+    }
+  }
 
-void Cut(std::string& out, const char* end) {
-  out.resize(static_cast<size_t>(end - out.data()));
-}
+ private:
+  std::string& out_;
+  char local_[2048];
+  char* at_ = local_;
+};
 
 // What a run or made line takes besides its names' texts: its keys,
 // brackets and separators (under 80 bytes) and at most four numbers of at
@@ -332,7 +352,8 @@ size_t StubRoom(const MapName& stub) {
 
 void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::string_view end) {
   const std::string_view document = repeated.document.Text(r.document);
-  char* at = Room(out, kItemRoom + document.size() + StubRoom(r.stub));
+  ItemRoom room(out, kItemRoom + document.size() + StubRoom(r.stub));
+  char* at = room.begin();
   at = Put(at, "        {\"line\": ");
   at = Digits(at, r.line);
   at = Put(at, ", \"count\": ");
@@ -345,13 +366,14 @@ void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::str
   at = Digits(at, r.shift);
   at = Put(at, ", ");
   at = PutStub(at, r.stub, repeated.stub);
-  Cut(out, Put(at, end));
+  room.Keep(Put(at, end));
 }
 
 void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::string_view end) {
   const std::string_view kind = repeated.kind.Text(m.kind);
   const std::string_view document = repeated.document.Text(m.document);
-  char* at = Room(out, kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
+  ItemRoom room(out, kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
+  char* at = room.begin();
   at = Put(at, "        {\"line\": ");
   at = Digits(at, m.line);
   at = Put(at, ", \"count\": ");
@@ -363,7 +385,7 @@ void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::s
   at = Digits(at, m.document_line);
   at = Put(at, ", ");
   at = PutStub(at, m.stub, repeated.stub);
-  Cut(out, Put(at, end));
+  room.Keep(Put(at, end));
 }
 
 // Where the map's text goes while it is made: without a hand-on, it all
