@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -24,8 +25,7 @@ struct Recorder {
   const SETTINGS* settings = nullptr;
   SourceMap map;
   ModuleMap module;
-  std::vector<int32_t> open;      // the expansions begun and not ended, innermost last
-  std::vector<int32_t> line_ids;  // of the segment being recorded
+  std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
   // The spellings of the stubs met so far, their texts in one book, and for
   // the record of each stub's command line (its own) 1 + the index of its
   // spelling there, 0 while it has none: an int per record, not a name.
@@ -81,6 +81,48 @@ MadeRole RoleOf(ST_SEGMENT seg, const STUB& stub) {
   const SLOT* last = stub.slots;
   while (last != nullptr && last->next != nullptr) last = last->next;
   return last != nullptr && seg.first == last->command.first ? MadeRole::kCloses : MadeRole::kSlot;
+}
+
+// The runs of one segment of `module` as they are found: where its first
+// record goes and what its runs carry, and the id of the line added last.
+struct SegmentRuns {
+  ModuleMap& module;
+  int64_t first_line;    // the module line of the segment's first record
+  int32_t first_record;  // that record
+  int32_t shift;
+  const MapName& spelling;
+  int32_t expansion;
+  int32_t previous_id = -1;
+};
+
+// Adds records first..last of a segment, of line ids first_id and last_id.
+// Line ids rise with the records (the scan stores lines in the order it
+// reads them), so that records whose ids span as many lines as they are
+// records are consecutive lines: only the ends of such a stretch are read,
+// and a stretch with a gap is halved until its parts have none.
+void AddRecords(SegmentRuns& runs, int32_t first, int32_t first_id, int32_t last, int32_t last_id) {
+  if (last_id - first_id != last - first) {
+    const int32_t middle = first + (last - first) / 2;
+    AddRecords(runs, first, first_id, middle, ST_READ_LINE_ID(middle));
+    AddRecords(runs, middle + 1, ST_READ_LINE_ID(middle + 1), last, last_id);
+    return;
+  }
+  std::vector<MapRun>& module_runs = runs.module.runs;
+  const int64_t count = last - first + 1;
+  if (first_id == runs.previous_id + 1 && !module_runs.empty()) {
+    module_runs.back().count += count;
+  } else {
+    // The document is looked up only when the line is not the last one's.
+    FT_FILE_LINES& lines = g_recorder.document_lines;
+    if (!lines.Holds(first_id)) {
+      lines = FT_FILE_LINES_OF(first_id);
+      if (g_recorder.document.str() != lines.file) g_recorder.document = MapName(lines.file);
+    }
+    module_runs.push_back(MapRun{runs.first_line + (first - runs.first_record), count,
+                                 g_recorder.document, lines.LineNumber(first_id), runs.shift,
+                                 runs.spelling, runs.expansion});
+  }
+  runs.previous_id = last_id;
 }
 
 // A module's record, in the order written. A later main stub that writes the
@@ -151,28 +193,13 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   }
   // A segment holds the stub's lines in document order; a bracketed line
   // that was not stored leaves a gap, which starts a new run.
-  // Only a line's id is read: its origin follows from it.
-  ST_READ_LINE_IDS(seg, g_recorder.line_ids);
-  const MapName& spelling = Spelling(stub);
-  const int32_t expansion = Expansion();
-  FT_FILE_LINES& lines = g_recorder.document_lines;
-  int32_t previous_id = -1;
-  int64_t at = first_line;
-  for (const int32_t id : g_recorder.line_ids) {
-    if (id == previous_id + 1 && !module.runs.empty()) {
-      ++module.runs.back().count;
-    } else {
-      // The document is looked up only when the line is not the last one's.
-      if (!lines.Holds(id)) {
-        lines = FT_FILE_LINES_OF(id);
-        if (g_recorder.document.str() != lines.file) g_recorder.document = MapName(lines.file);
-      }
-      module.runs.push_back(
-          MapRun{at, 1, g_recorder.document, lines.LineNumber(id), shift, spelling, expansion});
-    }
-    previous_id = id;
-    ++at;
-  }
+  SegmentRuns runs{module, first_line, seg.first, shift, Spelling(stub), Expansion()};
+  AddRecords(runs, seg.first, ST_READ_LINE_ID(seg.first), seg.last, ST_READ_LINE_ID(seg.last));
+#ifndef NDEBUG
+  std::vector<int32_t> ids;
+  ST_READ_LINE_IDS(seg, ids);
+  assert(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end());
+#endif
 }
 
 void MapLineNumber(int64_t line, const STUB& stub) {
