@@ -1187,8 +1187,9 @@ size_t TakeBlock(ValueScan& scan, const Block& block) {
 
 // Just past the bracket that closes the list or object opening at `open`
 // (brackets inside strings do not count), or the text's size. What it passes
-// over is neither lexed nor checked; it is most of a map (the runs), and is
-// taken 32 characters a step where the processor can.
+// over is neither lexed nor checked; it is most of a map (the runs) where
+// FlatListEnd cannot find their end, and is taken 32 characters a step where
+// the processor can.
 size_t ValueEnd(std::string_view text, size_t open) {
   ValueScan scan;
   size_t at = open;
@@ -1211,10 +1212,29 @@ size_t ValueEnd(std::string_view text, size_t open) {
   return text.size();
 }
 
+// The end of a list that holds no list, found without a scan of its
+// strings: just past its first ']' when no '[' comes before that and it
+// stands after a line feed (or the list's own '[') and blanks alone, and so
+// outside any string, since a JSON string holds no line feed (the writer
+// ends a list of runs so). 0 when it is not so found.
+size_t FlatListEnd(std::string_view text, size_t open) {
+  const size_t close = text.find(']', open + 1);
+  if (close == std::string_view::npos ||
+      std::memchr(text.data() + open + 1, '[', close - open - 1) != nullptr) {
+    return 0;
+  }
+  size_t at = close;
+  while (at > open + 1 && (text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\r')) {
+    --at;
+  }
+  return at == open + 1 || text[at - 1] == '\n' ? close + 1 : 0;
+}
+
 // The text with the list of each "runs" and "made" member of the modules
 // (objects three brackets deep) cut to [], so that an outline neither lexes
-// nor checks what it leaves out: a scan for quotes and brackets passes over
-// them several times faster.
+// nor checks what it leaves out: the search for the end of a list as the
+// writer ends it, else a scan for quotes and brackets, passes over them many
+// times faster.
 std::string OutlineText(std::string_view text) {
   std::string out;
   size_t copied = 0;  // the text before is in `out`
@@ -1236,7 +1256,8 @@ std::string OutlineText(std::string_view text) {
       if (value == std::string_view::npos || text[value] != '[') continue;
       out.append(text.substr(copied, value - copied));
       out += "[]";
-      copied = ValueEnd(text, value);
+      copied = FlatListEnd(text, value);
+      if (copied == 0) copied = ValueEnd(text, value);
       at = copied - 1;
     }
   }
