@@ -28,10 +28,11 @@ struct Recorder {
   std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
   // The spellings of the stubs met so far, their texts in one book, and for
   // the record of each stub's command line (its own) 1 + the index of its
-  // spelling there, 0 while it has none: an int per record, not a name.
+  // spelling there, 0 while it has none: 16 bits per record, not a name (a
+  // store holds fewer records than that counts).
   MapNameBook book;
   std::vector<MapName> spellings;
-  std::vector<int32_t> spelling_of;
+  std::vector<uint16_t> spelling_of;
   MapName document;              // the document of the run recorded last
   FT_FILE_LINES document_lines;  // and the ids of its lines
   MapName command_kind{std::string(kMadeCommand)};
@@ -44,18 +45,19 @@ Recorder g_recorder;
 
 const MapName& Spelling(const STUB& stub) {
   std::vector<MapName>& spellings = g_recorder.spellings;
-  std::vector<int32_t>& spelling_of = g_recorder.spelling_of;
+  std::vector<uint16_t>& spelling_of = g_recorder.spelling_of;
   const auto at = static_cast<size_t>(std::max<int32_t>(stub.command.first, 0));
   if (at >= spelling_of.size()) {
     // Room for every record stored so far at once: stubs are met in any order.
     spelling_of.resize(std::max({at + 1, 2 * spelling_of.size(), size_t{1} + ST_RECORDS()}));
   }
-  int32_t& known = spelling_of[at];
+  uint16_t& known = spelling_of[at];
   if (known == 0) {
     Text132 room;
     spellings.push_back(
         g_recorder.book.Add(NameSpellingIn(stub.command, stub.name, *g_recorder.settings, room)));
-    known = static_cast<int32_t>(spellings.size());
+    static_assert(kMaxStoredLines < UINT16_MAX);
+    known = static_cast<uint16_t>(spellings.size());
   }
   return spellings[static_cast<size_t>(known) - 1];
 }
