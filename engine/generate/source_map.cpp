@@ -196,7 +196,10 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   // A segment holds the stub's lines in document order; a bracketed line
   // that was not stored leaves a gap, which starts a new run.
   SegmentRuns runs{module, first_line, seg.first, shift, Spelling(stub), Expansion()};
-  AddRecords(runs, seg.first, ST_READ_LINE_ID(seg.first), seg.last, ST_READ_LINE_ID(seg.last));
+  int32_t first_id = 0;
+  int32_t last_id = 0;
+  ST_GET_LINE_ID_RANGE(seg, first_id, last_id);
+  AddRecords(runs, seg.first, first_id, seg.last, last_id);
 #ifndef NDEBUG
   std::vector<int32_t> ids;
   ST_READ_LINE_IDS(seg, ids);

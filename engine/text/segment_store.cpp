@@ -453,6 +453,16 @@ void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) 
   last_line = FT_GET_LINE_NUMBER(line);
 }
 
+void ST_GET_LINE_ID_RANGE(ST_SEGMENT seg, int32_t& first_id, int32_t& last_id) {
+  int32_t run = 0;
+  const char* first = RecordBytes(seg.first, &run);
+  first_id = LineIdOf(first, g_store.high_ids[static_cast<size_t>(seg.first)]);
+  const char* last = seg.last - seg.first < run
+                         ? first + static_cast<size_t>(seg.last - seg.first) * kRecordSize
+                         : RecordBytes(seg.last);
+  last_id = LineIdOf(last, g_store.high_ids[static_cast<size_t>(seg.last)]);
+}
+
 // The records are taken in runs that stand together in memory, and each is
 // written from its stored bytes: its indent, its text up to its length and
 // the leading whitespace kept behind it.
