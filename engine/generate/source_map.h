@@ -36,8 +36,9 @@ class MapName {
       : MapName(std::string_view(text)) {}                        // NOLINT: made from its text
   MapName(const char* text) : MapName(std::string_view(text)) {}  // NOLINT
 
+  // The empty name's text too stands somewhere, so that it can be copied.
   std::string_view str() const {
-    if (text_ == nullptr) return {};
+    if (text_ == nullptr) return std::string_view("");
     uint32_t size = 0;
     std::memcpy(&size, text_.get(), sizeof size);
     return {text_.get() + sizeof size, size};

@@ -22,6 +22,7 @@ TEST(MapNameTest, NamesInABookKeepTheirBytesAfterTheBook) {
     for (const std::string& text : texts) names.push_back(book.Add(text));
   }
   ASSERT_EQ(names.size(), texts.size());
+  EXPECT_NE(MapName().str().data(), nullptr);
   for (size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(names[i], texts[i]) << i;
     EXPECT_EQ(names[i].empty(), texts[i].empty()) << i;
