@@ -236,9 +236,9 @@ struct RunMembers {
   RepeatedMember stub{"stub", true};
 };
 
-// A run or made line is put together in room made for it at the end of the
-// text, then cut to what it took: its pieces are copied, not appended one by
-// one (the appends, not the bytes, were what writing a map cost).
+// A run or made line is put together in room made for it (ItemBuffer), then
+// cut to what it took: its pieces are copied, not appended one by one (the
+// appends, not the bytes, were what writing a map cost).
 template <size_t N>
 char* Put(char* at, const char (&text)[N]) {
   std::memcpy(at, text, N - 1);
@@ -309,34 +309,47 @@ char* PutStub(char* at, const MapName& stub, RepeatedMember& repeated) {
   return at + 1;
 }
 
-// Room for an item of at most `size` bytes, then appended to `out`: on the
-// stack while it is short (most are), so that the text is appended once
-// rather than grown (and filled) by the room and cut back.
-class ItemRoom {
+// The items of a list are put together in a buffer on the stack and
+// appended to the text a buffer's worth at a time, rather than each grown
+// (and filled) in the text and cut back; an item too long for the buffer
+// goes into the text itself.
+class ItemBuffer {
  public:
-  ItemRoom(std::string& out, size_t size) : out_(out) {
-    if (size > sizeof local_) {
-      const size_t used = out.size();
-      out.resize(used + size);
-      at_ = out.data() + used;
+  explicit ItemBuffer(std::string& out) : out_(out) {}
+  ItemBuffer(const ItemBuffer&) = delete;
+  ItemBuffer& operator=(const ItemBuffer&) = delete;
+  ~ItemBuffer() { Flush(); }
+
+  // Room for an item of at most `size` bytes; Keep takes it up to `end`.
+  char* Room(size_t size) {
+    if (size > sizeof bytes_ - used_) Flush();
+    if (size <= sizeof bytes_) return bytes_ + used_;
+    const size_t used = out_.size();
+    out_.resize(used + size);
+    in_text_ = true;
+    return out_.data() + used;
+  }
+  void Keep(const char* end) {
+    if (in_text_) {
+      out_.resize(static_cast<size_t>(end - out_.data()));
+      in_text_ = false;
+    } else {
+      used_ = static_cast<size_t>(end - bytes_);
     }
   }
-  ItemRoom(const ItemRoom&) = delete;
-  ItemRoom& operator=(const ItemRoom&) = delete;
-  char* begin() { return at_; }
-  // Keeps what was written up to `end`.
-  void Keep(const char* end) {
-    if (at_ == local_) {
-      out_.append(local_, static_cast<size_t>(end - local_));
-    } else {
-      out_.resize(static_cast<size_t>(end - out_.data()));
-    }
+  // The bytes of the text and the buffer.
+  size_t size() const { return out_.size() + used_; }
+  // Appends what the buffer holds to the text.
+  void Flush() {
+    out_.append(bytes_, used_);
+    used_ = 0;
   }
 
  private:
   std::string& out_;
-  char local_[2048];
-  char* at_ = local_;
+  char bytes_[8192];
+  size_t used_ = 0;
+  bool in_text_ = false;
 };
 
 // What a run or made line takes besides its names' texts: its keys,
@@ -350,10 +363,9 @@ size_t StubRoom(const MapName& stub) {
   return 32 + 8 * stub.str().size();
 }
 
-void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::string_view end) {
+void AppendRun(ItemBuffer& out, const MapRun& r, RunMembers& repeated, std::string_view end) {
   const std::string_view document = repeated.document.Text(r.document);
-  ItemRoom room(out, kItemRoom + document.size() + StubRoom(r.stub));
-  char* at = room.begin();
+  char* at = out.Room(kItemRoom + document.size() + StubRoom(r.stub));
   at = Put(at, "        {\"line\": ");
   at = Digits(at, r.line);
   at = Put(at, ", \"count\": ");
@@ -366,14 +378,13 @@ void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::str
   at = Digits(at, r.shift);
   at = Put(at, ", ");
   at = PutStub(at, r.stub, repeated.stub);
-  room.Keep(Put(at, end));
+  out.Keep(Put(at, end));
 }
 
-void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::string_view end) {
+void AppendMade(ItemBuffer& out, const MadeRun& m, RunMembers& repeated, std::string_view end) {
   const std::string_view kind = repeated.kind.Text(m.kind);
   const std::string_view document = repeated.document.Text(m.document);
-  ItemRoom room(out, kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
-  char* at = room.begin();
+  char* at = out.Room(kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
   at = Put(at, "        {\"line\": ");
   at = Digits(at, m.line);
   at = Put(at, ", \"count\": ");
@@ -385,7 +396,7 @@ void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::s
   at = Digits(at, m.document_line);
   at = Put(at, ", ");
   at = PutStub(at, m.stub, repeated.stub);
-  room.Keep(Put(at, end));
+  out.Keep(Put(at, end));
 }
 
 // Where the map's text goes while it is made: without a hand-on, it all
@@ -405,11 +416,15 @@ void AppendItems(std::string& out, const std::vector<T>& items, F append_item,
     return;
   }
   out += "[\n";
+  ItemBuffer buffer(out);
   for (size_t i = 0; i + 1 < items.size(); ++i) {
-    append_item(out, items[i], "},\n");
-    if (hand_on != nullptr && out.size() >= kMapPiece) (*hand_on)(out);
+    append_item(buffer, items[i], "},\n");
+    if (hand_on != nullptr && buffer.size() >= kMapPiece) {
+      buffer.Flush();
+      (*hand_on)(out);
+    }
   }
-  append_item(out, items.back(), "}\n      ]");
+  append_item(buffer, items.back(), "}\n      ]");
 }
 
 void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
@@ -456,10 +471,10 @@ size_t ExpectedSize(const SourceMap& map) {
 void AppendSourceMap(std::string& out, const SourceMap& map, const MapHandOn* hand_on) {
   out += "{\n  ";
   RunMembers repeated;
-  const auto append_run = [&repeated](std::string& o, const MapRun& r, std::string_view end) {
+  const auto append_run = [&repeated](ItemBuffer& o, const MapRun& r, std::string_view end) {
     AppendRun(o, r, repeated, end);
   };
-  const auto append_made = [&repeated](std::string& o, const MadeRun& m, std::string_view end) {
+  const auto append_made = [&repeated](ItemBuffer& o, const MadeRun& m, std::string_view end) {
     AppendMade(o, m, repeated, end);
   };
   Member(out, "format", "NORK_MAP", true);
