@@ -338,7 +338,13 @@ void ST_DONE() {
   }
   if (g_store.fd < 0) return;
   CloseStore();
+  // The batch and the blocks read back go too: what the run does after its
+  // store (the source map) can take their memory.
+  g_store.pending.reset();
   g_store.pending_bytes = 0;
+  g_store.cache.reset();
+  g_store.blocks.fill(CacheBlock{});
+  g_store.count = 0;
   if (platform::Files().Unlink(g_store.path.c_str()) != 0) {
     throw IoError(std::string("cannot erase ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
