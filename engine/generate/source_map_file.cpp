@@ -103,8 +103,8 @@ namespace {
 //
 // The writer is this file's own rather than the JSON library's: on the map of
 // a 28,000-line document (one module of 10,685 lines in 2,384 runs, 300 KB)
-// it takes 0.33 ms where building the library's value and dumping it takes
-// 3.6 ms (bench/map_bench.cpp, an optimised build), and it keeps a run to a
+// it takes 0.04 ms where building the library's value and dumping it takes
+// 2.1 ms (bench/map_bench.cpp, an optimised build), and it keeps a run to a
 // line. NORK_2 writes the map at every run with --map.
 
 constexpr char kHexDigits[] = "0123456789abcdef";
