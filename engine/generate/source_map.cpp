@@ -120,9 +120,9 @@ void AddRecords(SegmentRuns& runs, int32_t first, int32_t first_id, int32_t last
       lines = FT_FILE_LINES_OF(first_id);
       if (g_recorder.document.str() != lines.file) g_recorder.document = MapName(lines.file);
     }
-    module_runs.emplace_back(runs.first_line + (first - runs.first_record), count,
-                             g_recorder.document, lines.LineNumber(first_id), runs.shift,
-                             runs.spelling, runs.expansion);
+    module_runs.push_back(MapRun{runs.first_line + (first - runs.first_record), count,
+                                 g_recorder.document, lines.LineNumber(first_id), runs.shift,
+                                 runs.spelling, runs.expansion});
   }
   runs.previous_id = last_id;
 }
