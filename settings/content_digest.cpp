@@ -43,10 +43,12 @@ void ContentDigest::AddWords(std::string_view bytes) {
       tail = 0;
     }
   }
-  // Four words a turn: the steps depend on each other, the loop's own
+  // Eight words a turn: the steps depend on each other, the loop's own
   // counting need not be done for each.
-  for (; left >= 32; next += 32, left -= 32) {
+  for (; left >= 64; next += 64, left -= 64) {
     h = Step(Step(Step(Step(h, Word(next)), Word(next + 8)), Word(next + 16)), Word(next + 24));
+    h = Step(Step(Step(Step(h, Word(next + 32)), Word(next + 40)), Word(next + 48)),
+             Word(next + 56));
   }
   for (; left >= 8; next += 8, left -= 8) h = Step(h, Word(next));
   for (unsigned i = 0; i < left; ++i) {

@@ -59,6 +59,9 @@ class TextWriter {
 
   // Each returns false when this or any earlier write failed.
   bool Write(std::string_view bytes);
+  // The buffer's size: while nothing is buffered, each whole buffer's worth
+  // of a Write goes on as it is, uncopied.
+  static constexpr size_t kBufferSize = 64 * 1024;
   // Writes `indent` blanks, `text` and a line feed. Most lines fit in the
   // buffer: they are put there inline.
   bool WriteLine(size_t indent, std::string_view text) {
@@ -84,8 +87,6 @@ class TextWriter {
   void WriteUnchecked(std::string_view bytes);
 
  private:
-  static constexpr size_t kBufferSize = 64 * 1024;
-
   // A file's state at its start.
   void Restart(const std::string& name);
   // Hands bytes on, in order: to the digest, the gate, then the file.

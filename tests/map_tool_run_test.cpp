@@ -1,7 +1,8 @@
 // nork locate and nork filter away from the run's directory: the map found in
 // the current directory or above, paths in messages seen from where they were
 // written (make's directory lines included), and no map, a map that cannot be
-// read, or a module changed since the map was written.
+// read, or a module changed since the map was written; module lines located
+// at their document lines where the scan dropped lines between them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +80,46 @@ class MapTool : public ::testing::Test {
   TempDir dir_;
   TempDir input_;
 };
+
+// The lines of a stub's code that the scan did not keep (bracketed lines)
+// break its runs, at its start, in its middle and before its last line, so
+// that each module line is still located at its own document line.
+TEST(MapRuns, DroppedLinesBreakTheRunsOfAStub) {
+  TempDir dir;
+  dir.Write("doc.txt",
+            "(*** M # FILE \"m.c\" # COMMENT OFF ***)\n"  // 1
+            "(** dropped **)\n"
+            "a\n"  // 3
+            "(** dropped **)\n"
+            "b\nc\n"  // 5, 6
+            "(** dropped **)\n(** dropped **)\n"
+            "d\ne\nf\n"  // 9-11
+            "(** dropped **)\n"
+            "g\n"  // 13
+            "(*** ENDOF M ***)\n");
+  dir.Write("NORK.INI", testing::SettingsFileText(testing::ReportingSettings({"doc.txt"})));
+  ProgramOptions options;
+  options.args = {"--map"};
+  options.env = {{"NORK_DIR", fs::path(kEngine).parent_path().string()}};
+  const ProgramResult run = testing::RunProgram(kEngine, dir.path().string(), options);
+  ASSERT_EQ(run.status, 0) << run.out;
+  ASSERT_EQ(dir.Read("m.c"), "a\nb\nc\nd\ne\nf\ng\n");
+  const int document_lines[] = {3, 5, 6, 9, 10, 11, 13};
+  for (size_t i = 0; i < std::size(document_lines); ++i) {
+    const ProgramResult r = testing::RunShell(
+        dir.path().string(), "'" + kNork + "' locate m.c:" + std::to_string(i + 1));
+    EXPECT_EQ(r.out, "doc.txt:" + std::to_string(document_lines[i]) + " M\n") << i + 1;
+  }
+  // Four runs, each as long as the lines kept together.
+  const std::string map = dir.Read("NORK_MAP.JSON");
+  for (const char* run :
+       {"{\"line\": 1, \"count\": 1, \"document\": \"doc.txt\", \"document_line\": 3,",
+        "{\"line\": 2, \"count\": 2, \"document\": \"doc.txt\", \"document_line\": 5,",
+        "{\"line\": 4, \"count\": 3, \"document\": \"doc.txt\", \"document_line\": 9,",
+        "{\"line\": 7, \"count\": 1, \"document\": \"doc.txt\", \"document_line\": 13,"}) {
+    EXPECT_NE(map.find(run), std::string::npos) << run;
+  }
+}
 
 struct LocateRow {
   std::string where;

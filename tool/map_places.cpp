@@ -139,9 +139,9 @@ const ModuleMap* MapPlaces::Find(std::string_view path, const fs::path& from) {
   return module;
 }
 
-std::string MapPlaces::PathFrom(const std::string& path, const fs::path& from) const {
+std::string MapPlaces::PathFrom(std::string_view path, const fs::path& from) const {
   const fs::path stored(path);
-  if (stored.is_absolute() || from == directory_) return path;
+  if (stored.is_absolute() || from == directory_) return std::string(path);
   const fs::path relative = (directory_ / stored).lexically_normal().lexically_relative(from);
   return relative.empty() ? (directory_ / stored).lexically_normal().string() : relative.string();
 }

@@ -63,7 +63,7 @@ class MapPlaces {
   const ModuleMap* Find(std::string_view path, const std::filesystem::path& from);
   // A path of the map (a module's or a document's) as seen from `from`: as
   // the map spells it when `from` is the map's directory or it is absolute.
-  std::string PathFrom(const std::string& path, const std::filesystem::path& from) const;
+  std::string PathFrom(std::string_view path, const std::filesystem::path& from) const;
   // False when the module on disk is no longer what the run wrote (changed or
   // gone); true when it is, or when the map has no digest to tell.
   bool Unchanged(const ModuleMap& module);

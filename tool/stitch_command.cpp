@@ -149,7 +149,7 @@ bool AllBlank(std::string_view line) {
 struct Origin {
   const MapRun* run = nullptr;
   const MadeRun* made = nullptr;
-  const std::string* document = nullptr;
+  const MapName* document = nullptr;
   int32_t line = 0;  // its document line
   int32_t expansion = -1;
 };
@@ -160,8 +160,8 @@ std::vector<Origin> Origins(const ModuleMap& map, size_t lines) {
     for (int64_t k = 0; k < r.count; ++k) {
       const auto at = static_cast<size_t>(r.line + k - 1);
       if (at < lines) {
-        origins[at] = Origin{&r, nullptr, &r.document.str(),
-                             r.document_line + static_cast<int32_t>(k), r.expansion};
+        origins[at] = Origin{&r, nullptr, &r.document, r.document_line + static_cast<int32_t>(k),
+                             r.expansion};
       }
     }
   }
@@ -169,8 +169,8 @@ std::vector<Origin> Origins(const ModuleMap& map, size_t lines) {
     for (int64_t k = 0; k < m.count; ++k) {
       const auto at = static_cast<size_t>(m.line + k - 1);
       if (at < lines) {
-        origins[at] = Origin{nullptr, &m, &m.document.str(),
-                             m.document_line + static_cast<int32_t>(k), m.expansion};
+        origins[at] = Origin{nullptr, &m, &m.document, m.document_line + static_cast<int32_t>(k),
+                             m.expansion};
       }
     }
   }
@@ -187,8 +187,8 @@ bool Encloses(const std::vector<int32_t>& around, int32_t outer, int32_t inner) 
   return false;
 }
 
-std::string Place(const std::string& file, int64_t line) {
-  return file + ":" + std::to_string(line);
+std::string Place(std::string_view file, int64_t line) {
+  return std::string(file) + ":" + std::to_string(line);
 }
 
 std::string MadeWhat(const MadeRun& m) {
@@ -273,7 +273,7 @@ class Stitcher {
     for (const auto& [module, origins] : origins_) {
       for (size_t i = 0; i < origins.size(); ++i) {
         if (origins[i].document != nullptr) {
-          uses[{*origins[i].document, origins[i].line}].emplace_back(module, i + 1);
+          uses[{std::string(*origins[i].document), origins[i].line}].emplace_back(module, i + 1);
         }
       }
     }
@@ -383,8 +383,8 @@ class Stitcher {
     const Origin* near =
         origins.empty() ? nullptr : &origins[std::min(h.a_begin, origins.size() - 1)];
     std::set<std::string> documents;
-    for (const MapRun& r : map.runs) documents.insert(r.document);
-    for (const MadeRun& m : map.made) documents.insert(m.document);
+    for (const MapRun& r : map.runs) documents.emplace(r.document);
+    for (const MadeRun& m : map.made) documents.emplace(m.document);
     std::string changed;
     int32_t changed_line = 0;
     if (stored != nullptr) {
@@ -451,7 +451,7 @@ class Stitcher {
 
   int32_t ShiftOf(const Origin& o, const std::string& expanded_line) {
     if (o.run != nullptr) return o.run->shift;
-    const Document& doc = Doc(*o.document);
+    const Document& doc = Doc(std::string(*o.document));
     const auto at = static_cast<size_t>(o.line - 1);
     const int doc_columns = at < doc.lines.size() ? IndentOf(doc.lines[at]).columns : 0;
     return IndentOf(expanded_line).columns - doc_columns;
@@ -494,9 +494,9 @@ class Stitcher {
     if (groups.size() > 1 && old_count != new_count) {
       const Origin& second = origins[groups[1].first];
       throw Refusal(Place(module, static_cast<int64_t>(h.b_begin) + 1) +
-                    ": the edit spans the stubs '" + origins[groups[0].first].run->stub.str() +
-                    "' and '" + second.run->stub.str() + "' (" +
-                    Place(*second.document, second.line) +
+                    ": the edit spans the stubs '" +
+                    std::string(origins[groups[0].first].run->stub) + "' and '" +
+                    std::string(second.run->stub) + "' (" + Place(*second.document, second.line) +
                     ") and changes their number of lines; which lines belong to which stub "
                     "cannot be told");
     }

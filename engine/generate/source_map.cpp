@@ -4,8 +4,10 @@
 #include "engine/generate/source_map.h"
 
 #include <algorithm>
-#include <deque>
+#include <cassert>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -23,13 +25,14 @@ struct Recorder {
   const SETTINGS* settings = nullptr;
   SourceMap map;
   ModuleMap module;
-  std::vector<int32_t> open;      // the expansions begun and not ended, innermost last
-  std::vector<int32_t> line_ids;  // of the segment being recorded
-  // The spellings of the stubs met so far, in the order met, and for the
-  // record of each stub's command line (its own) 1 + the index of its
-  // spelling there, 0 while it has none: an int per record, not a name.
-  std::deque<MapName> spellings;
-  std::vector<int32_t> spelling_of;
+  std::vector<int32_t> open;  // the expansions begun and not ended, innermost last
+  // The spellings of the stubs met so far, their texts in one book, and for
+  // the record of each stub's command line (its own) 1 + the index of its
+  // spelling there, 0 while it has none: 16 bits per record, not a name (a
+  // store holds fewer records than that counts).
+  MapNameBook book;
+  std::vector<MapName> spellings;
+  std::vector<uint16_t> spelling_of;
   MapName document;              // the document of the run recorded last
   FT_FILE_LINES document_lines;  // and the ids of its lines
   MapName command_kind{std::string(kMadeCommand)};
@@ -41,14 +44,20 @@ struct Recorder {
 Recorder g_recorder;
 
 const MapName& Spelling(const STUB& stub) {
-  std::deque<MapName>& spellings = g_recorder.spellings;
-  std::vector<int32_t>& spelling_of = g_recorder.spelling_of;
+  std::vector<MapName>& spellings = g_recorder.spellings;
+  std::vector<uint16_t>& spelling_of = g_recorder.spelling_of;
   const auto at = static_cast<size_t>(std::max<int32_t>(stub.command.first, 0));
-  if (at >= spelling_of.size()) spelling_of.resize(std::max(at + 1, 2 * spelling_of.size()));
-  int32_t& known = spelling_of[at];
+  if (at >= spelling_of.size()) {
+    // Room for every record stored so far at once: stubs are met in any order.
+    spelling_of.resize(std::max({at + 1, 2 * spelling_of.size(), size_t{1} + ST_RECORDS()}));
+  }
+  uint16_t& known = spelling_of[at];
   if (known == 0) {
-    spellings.emplace_back(NameSpelling(stub.command, stub.name, *g_recorder.settings));
-    known = static_cast<int32_t>(spellings.size());
+    Text132 room;
+    spellings.push_back(
+        g_recorder.book.Add(NameSpellingIn(stub.command, stub.name, *g_recorder.settings, room)));
+    static_assert(kMaxStoredLines < UINT16_MAX);
+    known = static_cast<uint16_t>(spellings.size());
   }
   return spellings[static_cast<size_t>(known) - 1];
 }
@@ -76,6 +85,48 @@ MadeRole RoleOf(ST_SEGMENT seg, const STUB& stub) {
   return last != nullptr && seg.first == last->command.first ? MadeRole::kCloses : MadeRole::kSlot;
 }
 
+// The runs of one segment of `module` as they are found: where its first
+// record goes and what its runs carry, and the id of the line added last.
+struct SegmentRuns {
+  ModuleMap& module;
+  int64_t first_line;    // the module line of the segment's first record
+  int32_t first_record;  // that record
+  int32_t shift;
+  const MapName& spelling;
+  int32_t expansion;
+  int32_t previous_id = -1;
+};
+
+// Adds records first..last of a segment, of line ids first_id and last_id.
+// Line ids rise with the records (the scan stores lines in the order it
+// reads them), so that records whose ids span as many lines as they are
+// records are consecutive lines: only the ends of such a stretch are read,
+// and a stretch with a gap is halved until its parts have none.
+void AddRecords(SegmentRuns& runs, int32_t first, int32_t first_id, int32_t last, int32_t last_id) {
+  if (last_id - first_id != last - first) {
+    const int32_t middle = first + (last - first) / 2;
+    AddRecords(runs, first, first_id, middle, ST_READ_LINE_ID(middle));
+    AddRecords(runs, middle + 1, ST_READ_LINE_ID(middle + 1), last, last_id);
+    return;
+  }
+  std::vector<MapRun>& module_runs = runs.module.runs;
+  const int64_t count = last - first + 1;
+  if (first_id == runs.previous_id + 1 && !module_runs.empty()) {
+    module_runs.back().count += count;
+  } else {
+    // The document is looked up only when the line is not the last one's.
+    FT_FILE_LINES& lines = g_recorder.document_lines;
+    if (!lines.Holds(first_id)) {
+      lines = FT_FILE_LINES_OF(first_id);
+      if (g_recorder.document.str() != lines.file) g_recorder.document = MapName(lines.file);
+    }
+    module_runs.push_back(MapRun{runs.first_line + (first - runs.first_record), count,
+                                 g_recorder.document, lines.LineNumber(first_id), runs.shift,
+                                 runs.spelling, runs.expansion});
+  }
+  runs.previous_id = last_id;
+}
+
 // A module's record, in the order written. A later main stub that writes the
 // same file replaces the earlier one's module, and so its record.
 void AddModuleRecord(ModuleMap module) {
@@ -90,6 +141,32 @@ void AddModuleRecord(ModuleMap module) {
 }
 
 }  // namespace
+
+MapName::MapName(std::string_view text) {
+  if (text.empty()) return;
+  assert(text.size() <= UINT32_MAX);
+  const auto size = static_cast<uint32_t>(text.size());
+  std::shared_ptr<char[]> made = std::make_shared_for_overwrite<char[]>(sizeof size + size);
+  std::memcpy(made.get(), &size, sizeof size);
+  std::memcpy(made.get() + sizeof size, text.data(), size);
+  text_ = std::move(made);
+}
+
+MapName MapNameBook::Add(std::string_view text) {
+  constexpr size_t kHeader = sizeof(uint32_t);
+  // A long text goes on its own, so that a block is never mostly unused.
+  if (text.empty() || kHeader + text.size() > kBlockBytes / 8) return MapName(text);
+  if (block_ == nullptr || used_ + kHeader + text.size() > kBlockBytes) {
+    block_ = std::make_shared_for_overwrite<char[]>(kBlockBytes);
+    used_ = 0;
+  }
+  char* at = block_.get() + used_;
+  const auto size = static_cast<uint32_t>(text.size());
+  std::memcpy(at, &size, kHeader);
+  std::memcpy(at + kHeader, text.data(), size);
+  used_ += kHeader + size;
+  return MapName(std::shared_ptr<const char[]>(block_, at));
+}
 
 void SetMapRecording(bool on, const SETTINGS* settings) {
   g_recorder = Recorder{};
@@ -118,28 +195,16 @@ void MapSegment(ST_SEGMENT seg, bool command, int64_t first_line, int32_t shift,
   }
   // A segment holds the stub's lines in document order; a bracketed line
   // that was not stored leaves a gap, which starts a new run.
-  // Only a line's id is read: its origin follows from it.
-  ST_READ_LINE_IDS(seg, g_recorder.line_ids);
-  const MapName& spelling = Spelling(stub);
-  const int32_t expansion = Expansion();
-  FT_FILE_LINES& lines = g_recorder.document_lines;
-  int32_t previous_id = -1;
-  int64_t at = first_line;
-  for (const int32_t id : g_recorder.line_ids) {
-    if (id == previous_id + 1 && !module.runs.empty()) {
-      ++module.runs.back().count;
-    } else {
-      // The document is looked up only when the line is not the last one's.
-      if (!lines.Holds(id)) {
-        lines = FT_FILE_LINES_OF(id);
-        if (g_recorder.document.str() != lines.file) g_recorder.document = MapName(lines.file);
-      }
-      module.runs.push_back(
-          MapRun{at, 1, g_recorder.document, lines.LineNumber(id), shift, spelling, expansion});
-    }
-    previous_id = id;
-    ++at;
-  }
+  SegmentRuns runs{module, first_line, seg.first, shift, Spelling(stub), Expansion()};
+  int32_t first_id = 0;
+  int32_t last_id = 0;
+  ST_GET_LINE_ID_RANGE(seg, first_id, last_id);
+  AddRecords(runs, seg.first, first_id, seg.last, last_id);
+#ifndef NDEBUG
+  std::vector<int32_t> ids;
+  ST_READ_LINE_IDS(seg, ids);
+  assert(std::adjacent_find(ids.begin(), ids.end(), std::greater_equal<>()) == ids.end());
+#endif
 }
 
 void MapLineNumber(int64_t line, const STUB& stub) {

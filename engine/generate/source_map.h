@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -24,39 +25,57 @@ inline constexpr std::string_view kSourceMapFile = "NORK_MAP.JSON";
 // A name that many runs of a map carry: a document's path, a stub's spelling,
 // the kind of a made line. Copies share the text, which never changes, so
 // that a run costs no text of its own to record, copy or drop; a name reads
-// as the string it holds.
+// as the text it holds. A name made from its text takes one allocation for
+// the text and its count of holders; names put in a MapNameBook take none of
+// their own.
 class MapName {
  public:
   MapName() = default;
-  MapName(std::string text)  // NOLINT: a name is made from its text
-      : text_(text.empty() ? nullptr : std::make_shared<const std::string>(std::move(text))) {}
-  MapName(const char* text) : MapName(std::string(text)) {}  // NOLINT
-  explicit MapName(std::string_view text) : MapName(std::string(text)) {}
+  explicit MapName(std::string_view text);
+  MapName(const std::string& text)
+      : MapName(std::string_view(text)) {}                        // NOLINT: made from its text
+  MapName(const char* text) : MapName(std::string_view(text)) {}  // NOLINT
 
-  const std::string& str() const { return text_ != nullptr ? *text_ : Empty(); }
-  operator const std::string&() const { return str(); }  // NOLINT
-  bool empty() const { return text_ == nullptr || text_->empty(); }
-  // Whether the two share one text (and so are equal); the text's own address
-  // serves as its key while a name holds it.
+  // The empty name's text too stands somewhere, so that it can be copied.
+  std::string_view str() const {
+    if (text_ == nullptr) return std::string_view("");
+    uint32_t size = 0;
+    std::memcpy(&size, text_.get(), sizeof size);
+    return {text_.get() + sizeof size, size};
+  }
+  operator std::string_view() const { return str(); }  // NOLINT: a name reads as its text
+  bool empty() const { return str().empty(); }
+  // Whether the two share one text (and so are equal).
   bool Shares(const MapName& other) const { return text_ == other.text_; }
-  const std::string* Key() const { return text_.get(); }
 
   friend bool operator==(const MapName& a, const MapName& b) {
     return a.Shares(b) || a.str() == b.str();
   }
-  friend bool operator==(const MapName& a, const std::string& b) { return a.str() == b; }
   friend bool operator==(const MapName& a, std::string_view b) { return a.str() == b; }
+  friend bool operator==(const MapName& a, const std::string& b) { return a.str() == b; }
   friend bool operator==(const MapName& a, const char* b) { return a.str() == b; }
   friend std::ostream& operator<<(std::ostream& out, const MapName& name) {
     return out << name.str();
   }
 
  private:
-  static const std::string& Empty() {
-    static const std::string empty;
-    return empty;
-  }
-  std::shared_ptr<const std::string> text_;
+  friend class MapNameBook;
+  // The text's size (4 bytes, in the processor's order) and its bytes.
+  explicit MapName(std::shared_ptr<const char[]> text) : text_(std::move(text)) {}
+  std::shared_ptr<const char[]> text_;
+};
+
+// Room for the texts of many names in blocks that the names share: a name
+// put here costs a copy of its text and no allocation of its own, and its
+// block lives while any name holds it.
+class MapNameBook {
+ public:
+  MapName Add(std::string_view text);
+
+ private:
+  static constexpr size_t kBlockBytes = 16 * 1024;
+  std::shared_ptr<char[]> block_;
+  size_t used_ = 0;
 };
 
 // Module lines line..line+count-1 are document lines

@@ -94,6 +94,7 @@
 #include "engine/text/replacing_file.h"
 #include "engine/text/utf8_text.h"
 #include "platform/file_io.h"
+#include "settings/text_writer.h"
 
 namespace nork {
 namespace {
@@ -102,8 +103,8 @@ namespace {
 //
 // The writer is this file's own rather than the JSON library's: on the map of
 // a 28,000-line document (one module of 10,685 lines in 2,384 runs, 300 KB)
-// it takes 0.33 ms where building the library's value and dumping it takes
-// 3.6 ms (bench/map_bench.cpp, an optimised build), and it keeps a run to a
+// it takes 0.04 ms where building the library's value and dumping it takes
+// 2.1 ms (bench/map_bench.cpp, an optimised build), and it keeps a run to a
 // line. NORK_2 writes the map at every run with --map.
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -235,9 +236,9 @@ struct RunMembers {
   RepeatedMember stub{"stub", true};
 };
 
-// A run or made line is put together in room made for it at the end of the
-// text, then cut to what it took: its pieces are copied, not appended one by
-// one (the appends, not the bytes, were what writing a map cost).
+// A run or made line is put together in room made for it (ItemBuffer), then
+// cut to what it took: its pieces are copied, not appended one by one (the
+// appends, not the bytes, were what writing a map cost).
 template <size_t N>
 char* Put(char* at, const char (&text)[N]) {
   std::memcpy(at, text, N - 1);
@@ -260,8 +261,9 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 }();
 
 // The numbers of runs are mostly small: those below 100,000 are written
-// here, two digits at a time from the last.
-char* Digits(char* at, int64_t value) {
+// here, two digits at a time from the last, inside the item's own code (four
+// numbers an item).
+[[gnu::always_inline]] inline char* Digits(char* at, int64_t value) {
   if (value < 0 || value >= 100'000) return std::to_chars(at, at + 20, value).ptr;
   auto rest = static_cast<uint32_t>(value);
   const size_t count = rest < 10 ? 1 : rest < 100 ? 2 : rest < 1000 ? 3 : rest < 10'000 ? 4 : 5;
@@ -307,16 +309,48 @@ char* PutStub(char* at, const MapName& stub, RepeatedMember& repeated) {
   return at + 1;
 }
 
-// Room for `size` more bytes at the end of `out`; Cut keeps what was written.
-char* Room(std::string& out, size_t size) {
-  const size_t used = out.size();
-  out.resize(used + size);
-  return out.data() + used;
-}
+// The items of a list are put together in a buffer on the stack and
+// appended to the text a buffer's worth at a time, rather than each grown
+// (and filled) in the text and cut back; an item too long for the buffer
+// goes into the text itself.
+class ItemBuffer {
+ public:
+  explicit ItemBuffer(std::string& out) : out_(out) {}
+  ItemBuffer(const ItemBuffer&) = delete;
+  ItemBuffer& operator=(const ItemBuffer&) = delete;
+  ~ItemBuffer() { Flush(); }
 
-void Cut(std::string& out, const char* end) {
-  out.resize(static_cast<size_t>(end - out.data()));
-}
+  // Room for an item of at most `size` bytes; Keep takes it up to `end`.
+  char* Room(size_t size) {
+    if (size > sizeof bytes_ - used_) Flush();
+    if (size <= sizeof bytes_) return bytes_ + used_;
+    const size_t used = out_.size();
+    out_.resize(used + size);
+    in_text_ = true;
+    return out_.data() + used;
+  }
+  void Keep(const char* end) {
+    if (in_text_) {
+      out_.resize(static_cast<size_t>(end - out_.data()));
+      in_text_ = false;
+    } else {
+      used_ = static_cast<size_t>(end - bytes_);
+    }
+  }
+  // The bytes of the text and the buffer.
+  size_t size() const { return out_.size() + used_; }
+  // Appends what the buffer holds to the text.
+  void Flush() {
+    out_.append(bytes_, used_);
+    used_ = 0;
+  }
+
+ private:
+  std::string& out_;
+  char bytes_[8192];
+  size_t used_ = 0;
+  bool in_text_ = false;
+};
 
 // What a run or made line takes besides its names' texts: its keys,
 // brackets and separators (under 80 bytes) and at most four numbers of at
@@ -329,9 +363,9 @@ size_t StubRoom(const MapName& stub) {
   return 32 + 8 * stub.str().size();
 }
 
-void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::string_view end) {
+void AppendRun(ItemBuffer& out, const MapRun& r, RunMembers& repeated, std::string_view end) {
   const std::string_view document = repeated.document.Text(r.document);
-  char* at = Room(out, kItemRoom + document.size() + StubRoom(r.stub));
+  char* at = out.Room(kItemRoom + document.size() + StubRoom(r.stub));
   at = Put(at, "        {\"line\": ");
   at = Digits(at, r.line);
   at = Put(at, ", \"count\": ");
@@ -344,13 +378,13 @@ void AppendRun(std::string& out, const MapRun& r, RunMembers& repeated, std::str
   at = Digits(at, r.shift);
   at = Put(at, ", ");
   at = PutStub(at, r.stub, repeated.stub);
-  Cut(out, Put(at, end));
+  out.Keep(Put(at, end));
 }
 
-void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::string_view end) {
+void AppendMade(ItemBuffer& out, const MadeRun& m, RunMembers& repeated, std::string_view end) {
   const std::string_view kind = repeated.kind.Text(m.kind);
   const std::string_view document = repeated.document.Text(m.document);
-  char* at = Room(out, kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
+  char* at = out.Room(kItemRoom + kind.size() + document.size() + StubRoom(m.stub));
   at = Put(at, "        {\"line\": ");
   at = Digits(at, m.line);
   at = Put(at, ", \"count\": ");
@@ -362,14 +396,16 @@ void AppendMade(std::string& out, const MadeRun& m, RunMembers& repeated, std::s
   at = Digits(at, m.document_line);
   at = Put(at, ", ");
   at = PutStub(at, m.stub, repeated.stub);
-  Cut(out, Put(at, end));
+  out.Keep(Put(at, end));
 }
 
 // Where the map's text goes while it is made: without a hand-on, it all
-// stays in the text; with one, the text is handed on (and emptied) whenever
-// it holds a piece of kMapPiece bytes, so that a long map is never held whole.
+// stays in the text; with one, the text is handed on whenever it holds a
+// piece of kMapPiece bytes (the hand-on keeps what it does not take), so that
+// a long map is never held whole. A piece is the file writer's buffer, which
+// passes whole ones on uncopied.
 using MapHandOn = std::function<void(std::string&)>;
-constexpr size_t kMapPiece = 64 * 1024;
+constexpr size_t kMapPiece = TextWriter::kBufferSize;
 
 // A module's "runs" or "made": each item on a line of its own.
 template <typename T, typename F>
@@ -380,11 +416,15 @@ void AppendItems(std::string& out, const std::vector<T>& items, F append_item,
     return;
   }
   out += "[\n";
+  ItemBuffer buffer(out);
   for (size_t i = 0; i + 1 < items.size(); ++i) {
-    append_item(out, items[i], "},\n");
-    if (hand_on != nullptr && out.size() >= kMapPiece) (*hand_on)(out);
+    append_item(buffer, items[i], "},\n");
+    if (hand_on != nullptr && buffer.size() >= kMapPiece) {
+      buffer.Flush();
+      (*hand_on)(out);
+    }
   }
-  append_item(out, items.back(), "}\n      ]");
+  append_item(buffer, items.back(), "}\n      ]");
 }
 
 void AppendDigest(std::string& out, const ContentDigest& digest, std::string_view separator) {
@@ -431,10 +471,10 @@ size_t ExpectedSize(const SourceMap& map) {
 void AppendSourceMap(std::string& out, const SourceMap& map, const MapHandOn* hand_on) {
   out += "{\n  ";
   RunMembers repeated;
-  const auto append_run = [&repeated](std::string& o, const MapRun& r, std::string_view end) {
+  const auto append_run = [&repeated](ItemBuffer& o, const MapRun& r, std::string_view end) {
     AppendRun(o, r, repeated, end);
   };
-  const auto append_made = [&repeated](std::string& o, const MadeRun& m, std::string_view end) {
+  const auto append_made = [&repeated](ItemBuffer& o, const MadeRun& m, std::string_view end) {
     AppendMade(o, m, repeated, end);
   };
   Member(out, "format", "NORK_MAP", true);
@@ -508,10 +548,12 @@ bool WriteSourceMap(const std::string& file, const SourceMap& map, std::string& 
   if (const int code = replacing.Open(file); code != 0) {
     result.error = code;
   } else {
-    // A failed write shows at the commit.
+    // A failed write shows at the commit. Whole pieces go; the rest of the
+    // text stays for the next.
     const MapHandOn hand_on = [&replacing](std::string& text) {
-      replacing.File().Write(text);
-      text.clear();
+      const size_t whole = text.size() - text.size() % kMapPiece;
+      replacing.File().Write(std::string_view(text).substr(0, whole));
+      text.erase(0, whole);
     };
     std::string text;
     text.reserve(std::min(ExpectedSize(map), kMapPiece + kMapPiece / 4));
@@ -1160,8 +1202,9 @@ size_t TakeBlock(ValueScan& scan, const Block& block) {
 
 // Just past the bracket that closes the list or object opening at `open`
 // (brackets inside strings do not count), or the text's size. What it passes
-// over is neither lexed nor checked; it is most of a map (the runs), and is
-// taken 32 characters a step where the processor can.
+// over is neither lexed nor checked; it is most of a map (the runs) where
+// FlatListEnd cannot find their end, and is taken 32 characters a step where
+// the processor can.
 size_t ValueEnd(std::string_view text, size_t open) {
   ValueScan scan;
   size_t at = open;
@@ -1184,10 +1227,29 @@ size_t ValueEnd(std::string_view text, size_t open) {
   return text.size();
 }
 
+// The end of a list that holds no list, found without a scan of its
+// strings: just past its first ']' when no '[' comes before that and it
+// stands after a line feed (or the list's own '[') and blanks alone, and so
+// outside any string, since a JSON string holds no line feed (the writer
+// ends a list of runs so). 0 when it is not so found.
+size_t FlatListEnd(std::string_view text, size_t open) {
+  const size_t close = text.find(']', open + 1);
+  if (close == std::string_view::npos ||
+      std::memchr(text.data() + open + 1, '[', close - open - 1) != nullptr) {
+    return 0;
+  }
+  size_t at = close;
+  while (at > open + 1 && (text[at - 1] == ' ' || text[at - 1] == '\t' || text[at - 1] == '\r')) {
+    --at;
+  }
+  return at == open + 1 || text[at - 1] == '\n' ? close + 1 : 0;
+}
+
 // The text with the list of each "runs" and "made" member of the modules
 // (objects three brackets deep) cut to [], so that an outline neither lexes
-// nor checks what it leaves out: a scan for quotes and brackets passes over
-// them several times faster.
+// nor checks what it leaves out: the search for the end of a list as the
+// writer ends it, else a scan for quotes and brackets, passes over them many
+// times faster.
 std::string OutlineText(std::string_view text) {
   std::string out;
   size_t copied = 0;  // the text before is in `out`
@@ -1209,7 +1271,8 @@ std::string OutlineText(std::string_view text) {
       if (value == std::string_view::npos || text[value] != '[') continue;
       out.append(text.substr(copied, value - copied));
       out += "[]";
-      copied = ValueEnd(text, value);
+      copied = FlatListEnd(text, value);
+      if (copied == 0) copied = ValueEnd(text, value);
       at = copied - 1;
     }
   }

@@ -290,6 +290,41 @@ TEST(SourceMapFile, AnOutlineFindsTheEndOfTheLinesAtEveryPlace) {
   }
 }
 
+// A list of lines ends at its first ']' when nothing inside can be taken
+// for one and it stands outside any string; any other list is scanned. Each
+// is followed by a module that must be kept.
+TEST(SourceMapFile, AnOutlineEndsListsOfLinesWrittenInAnyWay) {
+  const char* lists[] = {
+      "[]",
+      "[ \t\r\n  ]",
+      "[\n        {\"line\": 1, \"count\": 1, \"stub\": \"a\"}\n      ]",
+      "[\n        {\"line\": 1, \"count\": 1, \"stub\": \"a]\"}\n      ]",
+      "[\n        {\"line\": 1, \"stub\": \"[\"},\n        {\"line\": 2}\n      ]",
+      "[{\"line\": 1, \"stub\": \"b\"}]",
+      "[\n  {\"line\": 1, \"x\": [1,\n  2\n  ]},\n  {\"line\": 2, \"stub\": \"]\"}\n  ]",
+      "[\n  {\"line\": 1, \"stub\": \"\\n]\"}\n  ]",
+  };
+  for (const char* list : lists) {
+    SCOPED_TRACE(list);
+    const std::string text =
+        std::string(
+            R"({"format": "NORK_MAP", "version": 1, "modules": [{"module": "m.c", "runs": )") +
+        list + R"(, "made": )" + list + R"(}, {"module": "n.c", "lines": 3}], "rules": "d.mk"})";
+    std::string error;
+    std::optional<SourceMap> expected = ParseSourceMap(text, error);
+    const std::optional<SourceMap> outline = ParseSourceMap(text, error, true);
+    ASSERT_TRUE(expected.has_value() && outline.has_value()) << error;
+    for (ModuleMap& module : expected->modules) {
+      module.runs.clear();
+      module.made.clear();
+    }
+    EXPECT_EQ(SourceMapJson(*outline), SourceMapJson(*expected));
+    ASSERT_EQ(outline->modules.size(), 2u);
+    EXPECT_EQ(outline->modules[1].lines, 3);
+    EXPECT_EQ(outline->rules, "d.mk");
+  }
+}
+
 // Items of the lists that are no objects, and members of the wrong kind, are
 // passed over: nothing is kept for them.
 TEST(SourceMapFile, WhatIsNoRecordIsPassedOver) {

@@ -1,6 +1,7 @@
 #include "engine/scan/name_spelling.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/scan/line_recognizer.h"
 #include "engine/text/segment_store.h"
@@ -32,6 +33,19 @@ std::string_view SpelledPart(const LINE_RECORD& line, const SETTINGS& settings) 
   return inner;
 }
 
+// Each character's name character in upper case, '\0' for one that is none.
+const std::array<char, 256>& UpperNameChars() {
+  static const std::array<char, 256> upper = [] {
+    std::array<char, 256> table{};
+    for (size_t c = 0; c < table.size(); ++c) {
+      const auto ch = static_cast<char>(c);
+      table[c] = IsNameChar(ch) ? UP_CASE(ch) : '\0';
+    }
+    return table;
+  }();
+  return upper;
+}
+
 }  // namespace
 
 std::string ReducedName(std::string_view text) {
@@ -44,28 +58,36 @@ std::string ReducedName(std::string_view text) {
 }
 
 std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings) {
+  Text132 room;
+  return std::string(NameSpellingIn(command, name, settings, room));
+}
+
+std::string_view NameSpellingIn(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings,
+                                Text132& room) {
   const std::string_view reduced = SP_VIEW(name);
-  if (ST_EMPTY_SEG(command)) return std::string(reduced);
-  LINE_RECORD line{};
+  if (ST_EMPTY_SEG(command)) return reduced;
+  LINE_RECORD line;
   ST_READ_LN(command.first, line);
-  // One pass: runs of blanks become one, written into a buffer as long as a
+  // One pass: runs of blanks become one, written into room as long as a
   // line, while the name characters are compared with the name. A spelling
   // is made only when it reduces to the name.
-  char written[sizeof line.text];
+  static_assert(sizeof room >= sizeof line.text);
+  char* const written = room.data();
+  const std::array<char, 256>& upper = UpperNameChars();
   size_t n = 0;
   size_t j = 0;  // name characters met
   for (const char c : SpelledPart(line, settings)) {
-    if (IsBlank(c)) {
+    if (const char u = upper[static_cast<unsigned char>(c)]; u != '\0') {
+      if (j == reduced.size() || u != reduced[j]) return reduced;
+      ++j;
+    } else if (IsBlank(c)) {
       if (n > 0 && written[n - 1] != ' ') written[n++] = ' ';
       continue;
     }
     written[n++] = c;
-    if (!IsNameChar(c)) continue;
-    if (j == reduced.size() || UP_CASE(c) != reduced[j]) return std::string(reduced);
-    ++j;
   }
-  if (j != reduced.size()) return std::string(reduced);
-  return std::string(written, n);
+  if (j != reduced.size()) return reduced;
+  return {written, n};
 }
 
 std::vector<NamePlace> NamePlaces(const std::vector<std::string_view>& lines,

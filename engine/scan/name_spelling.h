@@ -19,6 +19,10 @@ namespace nork {
 // continuation lines, or the line is no command line of these settings, the
 // reduced name is returned instead.
 std::string NameSpelling(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings);
+// The same without a string of its own: the spelling made in `room`, or the
+// reduced name where the string package holds it.
+std::string_view NameSpellingIn(ST_SEGMENT command, SP_STRING name, const SETTINGS& settings,
+                                Text132& room);
 
 // The name characters of text in upper case, as command lines are compared.
 std::string ReducedName(std::string_view text);

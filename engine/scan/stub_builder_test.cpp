@@ -171,5 +171,26 @@ TEST_F(StubBuilderTest, NamePlacesHoldTheNamesTheScanGathered) {
             (std::vector<size_t>{1, 6, 11}));
 }
 
+// A stub's spelling is its first command line's text between the command
+// characters and up to the option marker, with runs of blanks made one; a
+// line that does not reduce to the whole name gives the reduced name.
+TEST_F(StubBuilderTest, SpellingsAreTheNamesAsTheFirstLineWritesThem) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"(*** Main program ***)\n", "Main program"},
+      {"(***   Print  \t the   table ***)\n", "Print the table"},
+      {"(*** read-the file.v2 #MULTIPLE ***)\n", "read-the file.v2"},
+      {"(*** ** Starred * name ** ***)\n", "Starred * name"},
+      {"(*** Main ***)\n(** program **)\n", "MAINPROGRAM"},
+  };
+  for (const auto& [document, spelling] : rows) {
+    SCOPED_TRACE(document);
+    Restart();
+    dir_.Write("doc.txt", std::string(document) + "x\n(*** ENDOF ***)\n");
+    Scan({"doc.txt"});
+    ASSERT_NE(list_.first, nullptr);
+    EXPECT_EQ(NameSpelling(list_.first->command, list_.first->name, settings_), spelling);
+  }
+}
+
 }  // namespace
 }  // namespace nork

@@ -338,7 +338,13 @@ void ST_DONE() {
   }
   if (g_store.fd < 0) return;
   CloseStore();
+  // The batch and the blocks read back go too: what the run does after its
+  // store (the source map) can take their memory.
+  g_store.pending.reset();
   g_store.pending_bytes = 0;
+  g_store.cache.reset();
+  g_store.blocks.fill(CacheBlock{});
+  g_store.count = 0;
   if (platform::Files().Unlink(g_store.path.c_str()) != 0) {
     throw IoError(std::string("cannot erase ") + kSegmentStoreName + ": " + std::strerror(errno));
   }
@@ -453,6 +459,16 @@ void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line) 
   last_line = FT_GET_LINE_NUMBER(line);
 }
 
+void ST_GET_LINE_ID_RANGE(ST_SEGMENT seg, int32_t& first_id, int32_t& last_id) {
+  int32_t run = 0;
+  const char* first = RecordBytes(seg.first, &run);
+  first_id = LineIdOf(first, g_store.high_ids[static_cast<size_t>(seg.first)]);
+  const char* last = seg.last - seg.first < run
+                         ? first + static_cast<size_t>(seg.last - seg.first) * kRecordSize
+                         : RecordBytes(seg.last);
+  last_id = LineIdOf(last, g_store.high_ids[static_cast<size_t>(seg.last)]);
+}
+
 // The records are taken in runs that stand together in memory, and each is
 // written from its stored bytes: its indent, its text up to its length and
 // the leading whitespace kept behind it.
@@ -470,6 +486,10 @@ void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target) {
                   std::string_view(bytes + kFieldWidth - lead, lead));
     }
   }
+}
+
+int32_t ST_RECORDS() {
+  return g_store.count;
 }
 
 void ST_READ_LN(int32_t record, LINE_RECORD& line) {

@@ -56,7 +56,12 @@ void ST_GET_FILE_SPEC(ST_SEGMENT seg, FILE_SPEC& spec);
 int16_t ST_GET_INDENT(ST_SEGMENT seg);
 int16_t ST_GET_LENGTH(ST_SEGMENT seg);
 void ST_GET_LINE_RANGE(ST_SEGMENT seg, int32_t& first_line, int32_t& last_line);
+// The line ids of a non-empty segment's first and last records, read once
+// where the two stand together in memory.
+void ST_GET_LINE_ID_RANGE(ST_SEGMENT seg, int32_t& first_id, int32_t& last_id);
 void ST_WRITE_SEG(ST_SEGMENT seg, int16_t indent, int16_t target);
+// The number of records stored so far.
+int32_t ST_RECORDS();
 // Record k of the store (1..records stored), whatever its marker; leaves the
 // cursor alone.
 void ST_READ_LN(int32_t record, LINE_RECORD& line);

@@ -228,6 +228,24 @@ TEST_F(SegmentStoreTest, EveryStoredRecordReadsBackWhileTheStoreGrows) {
         ASSERT_EQ(back.line_id, k + 70000) << "record " << k << " of " << stored;
         ASSERT_EQ(TextOf(back.text, back.length), "line " + std::to_string(k));
       }
+      // The ends of segments within a block, across blocks, and up to the
+      // records not yet written.
+      for (const auto& [first, last] : {std::pair{1, 1},
+                                        {60, 70},
+                                        {63, 64},
+                                        {64, 127},
+                                        {64, 128},
+                                        {500, 530},
+                                        {1, stored},
+                                        {stored / 2, stored}}) {
+        if (first < 1 || last > stored) continue;
+        int32_t first_id = 0;
+        int32_t last_id = 0;
+        ST_GET_LINE_ID_RANGE(ST_SEGMENT{static_cast<int16_t>(first), static_cast<int16_t>(last)},
+                             first_id, last_id);
+        ASSERT_EQ(first_id, first + 70000) << first << "-" << last << " of " << stored;
+        ASSERT_EQ(last_id, last + 70000) << first << "-" << last << " of " << stored;
+      }
     }
     LINE_RECORD back{};
     ST_GET_FIRST_LN(seg, back);
