@@ -83,10 +83,6 @@ int UnknownCommand(std::string_view name) {
   return 2;
 }
 
-bool IsHelp(std::string_view arg) {
-  return arg == "-h" || arg == "--help";
-}
-
 int RunHelp(const std::vector<std::string>& args) {
   if (args.size() > 1) return NorkUsageError("too many arguments");
   if (args.empty()) {

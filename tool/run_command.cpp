@@ -14,10 +14,6 @@
 namespace nork {
 namespace {
 
-bool IsHelp(const std::string& arg) {
-  return arg == "-h" || arg == "--help";
-}
-
 // NORK_2 with nork run's options replaces this process, so that the run's
 // status and signals are the engine's. Returns only when it cannot: 2 when
 // the engine is missing, else 126 (127 when it vanished meanwhile).

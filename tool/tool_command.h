@@ -18,6 +18,10 @@ struct ToolCommand {
   int (*run)(const std::vector<std::string>& args);
 };
 
+// Whether `arg` asks for help: -h or --help.
+inline bool IsHelp(std::string_view arg) {
+  return arg == "-h" || arg == "--help";
+}
 // Writes "Usage: nork NAME SYNOPSIS" and the help on standard output; returns 0.
 int ToolHelp(const ToolCommand& command);
 // Writes "Usage: nork NAME SYNOPSIS" on standard error after one line

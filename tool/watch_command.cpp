@@ -280,7 +280,7 @@ void Watch::Summarise(int status, double seconds, const std::string& errors,
 }
 
 int RunWatch(const std::vector<std::string>& args) {
-  if (!args.empty() && (args.front() == "-h" || args.front() == "--help")) {
+  if (!args.empty() && IsHelp(args.front())) {
     return ToolHelp(kWatchCommand);
   }
   const std::optional<std::string> engine = ProgramBeside("NORK_2");
